@@ -1,0 +1,46 @@
+# Shared CMake helpers.
+
+# Adds each listed folder that has a CMakeLists.txt, so layers can be
+# brought in one at a time.
+# TX_ONLY (a ;-list such as "platform/dos;lib/system") limits the build to
+# those folders and their tests, for working on one layer at a time.
+set(TX_ONLY "" CACHE STRING "Build only these folders (and their tests)")
+function(tx_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(TX_ONLY AND NOT dir STREQUAL "tests")
+      list(FIND TX_ONLY ${dir} hit)
+      if(hit EQUAL -1)
+        continue()
+      endif()
+    endif()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# tx_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library of one layer. Headers are included by their path from
+# the top of the tree ("platform/dos/dos.h").
+function(tx_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# tx_test(name SOURCES ... LIBS ...)
+# One GoogleTest executable, registered with CTest under its name. Tests run
+# in their own scratch folder under the build tree (TX_TEST_TMP).
+function(tx_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${name})
+  file(MAKE_DIRECTORY ${tmp})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "TX_TEST_TMP=${tmp};TX_BUILD_DIR=${CMAKE_BINARY_DIR};TX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,65 @@
+// trace.h: the trace block, ModuleErr, the local error-handler convention,
+// the entry traces and the message-line hook through which the system's
+// traces reach the screen. lib/ui installs the hook when the screen starts;
+// until then messages go nowhere (tests may install their own).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/system/status.h"
+
+namespace lib::system {
+
+struct TraceBlockRecord {
+  int16_t TraceLevel = 0;
+  int16_t TraceCode = 0;
+  std::string ProcTraceName;
+  int16_t TraceProc = 0;
+  std::string ModuleName;
+  int16_t LastErr = 0;
+  int16_t LastErl = 0;
+  std::string ErrProcName;
+};
+extern TraceBlockRecord TraceBlock;
+extern int16_t ModuleErr;
+
+// The record of the last file failures (and the field editor's transfer
+// text), read by the program-exception screen.
+struct LastErrorRecord {
+  int16_t LastBtrieveError = 0;
+  std::string LastBtrieveFile;
+  int16_t LastDOSError = 0;
+  std::string LastDOSFile;
+  std::string FieldTransfer;
+};
+extern LastErrorRecord LastErrorBlock;
+
+// The message line. ShowMessage of lib/ui installs itself here; the system
+// calls SystemMessage for its traces.
+using MessageHook = void (*)(std::string_view text);
+void SetMessageHook(MessageHook hook) noexcept;
+void SystemMessage(std::string_view text) noexcept;
+
+// A procedure's local error handler: records err, line and trace_name in
+// the trace block, shows "Error Trace, proc:" + trace_name + " line" +
+// " err" on the message line at trace level 1000 or more, and returns err
+// so the caller can make it the procedure's result:
+//   if (rc != 0) result = TraceError(rc, __LINE__, "TXSETATR(SetRAttrs)");
+ProcStatus TraceError(int err, int line, std::string_view trace_name) noexcept;
+
+// A module-level handler: as TraceError, and also sets ModuleErr; the
+// trace name is the module's (TraceBlock.ModuleName when empty).
+ProcStatus ModuleError(int err, int line, std::string_view module_name = {}) noexcept;
+
+// Entry traces: "Proc Trace:" + ProcTraceName (ModuleName) + " Unused
+// stack=" + the never-used stack bytes.
+void ProcTrace() noexcept;
+void ModuleTrace() noexcept;
+
+// The never-used part of the program's reserved stack (a constant here:
+// the reserve is never consumed by the system's calls).
+int16_t StackUnused() noexcept;
+
+}  // namespace lib::system

@@ -1,0 +1,1 @@
+// btrieve.cpp: placeholder until the layer lands.

@@ -1,0 +1,44 @@
+// btrieve.h: the record manager, on SQLite. One call, as the record
+// manager's interface took it: operation, position block, data buffer and
+// length, key buffer, key number; the status comes back as the result.
+// Each record-manager file is one SQLite database at the file's DOS path
+// (resolved through platform/dos); the schema is in docs/record-files.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::btrieve {
+
+inline constexpr int kPosBlockBytes = 128;
+
+// Operation codes (add 50 for a key-only read, 100 / 200 for a
+// single-record lock with / without wait).
+enum Op : int {
+  kOpen = 0, kClose = 1, kInsert = 2, kUpdate = 3, kDelete = 4,
+  kGetEqual = 5, kGetNext = 6, kGetPrevious = 7, kGetGreater = 8,
+  kGetGreaterOrEqual = 9, kGetLess = 10, kGetLessOrEqual = 11,
+  kGetFirst = 12, kGetLast = 13, kCreate = 14, kStat = 15,
+  kGetPosition = 22, kGetDirect = 23, kStepNext = 24, kReset = 28,
+};
+
+// One record-manager call.
+//   pos_block  the file's position block; at least 128 bytes (else 23);
+//              the record manager owns its contents
+//   data       the data buffer, data_len bytes on entry (its capacity for
+//              a read, the record's length for a write); data_len receives
+//              the length returned
+//   key        the key buffer, read and written; its size is the buffer's
+//              length (a key longer than it gives 21). For open and
+//              create: the file name, ended by the first blank or NUL
+//   key_no     the key number; for an open, the open mode (low 8 bits)
+// Returns the record manager's status (0 success; see btrieve.cpp for the
+// table).
+[[nodiscard]] int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len,
+                       std::string& key, int key_no) noexcept;
+
+// Closes every file of this process and drops its locks (op 28 without a
+// position block), for the transfer of control.
+void reset_all() noexcept;
+
+}  // namespace platform::btrieve

@@ -1,0 +1,1 @@
+// chain.cpp: placeholder until the layer lands.

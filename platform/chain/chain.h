@@ -1,0 +1,33 @@
+// chain.h: transfer of control. The shared block, as a list of byte-string
+// members, is written into an anonymous memory file that stays open across
+// exec; its descriptor number travels in the setting TXCHAINFD. The
+// receiver checks the magic, the version and the lengths.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::chain {
+
+// Takes the block handed on by the program that started this one.
+// Returns 0 with the members, 1 when there is none (started from DOS), or
+// -1 with a clear text in error when the block is damaged. The memory
+// file is closed and the setting removed either way.
+[[nodiscard]] int receive(std::vector<std::string>& members, std::string& error) noexcept;
+
+// Ends this program and starts program (a DOS path of a program file,
+// resolved through the drive map; ".EXE" is not added) with the members.
+// Returns only on failure: 53 when the file is missing or is not a program
+// file of a mapped drive (host paths, "1", "" are refused), 70 when it
+// cannot be executed. The terminal is given back before the exec and taken
+// again after a failure.
+[[nodiscard]] int transfer(std::string_view program, const std::vector<std::string>& members,
+                           const std::vector<std::string>& args = {}) noexcept;
+
+// The block's bytes (magic, version, member count, length-prefixed
+// members) and back; decode returns 0 or -1 with a reason.
+std::string encode(const std::vector<std::string>& members);
+int decode(std::string_view bytes, std::vector<std::string>& members, std::string& error);
+
+}  // namespace platform::chain

@@ -1,0 +1,1 @@
+// dos.cpp: placeholder until the layer lands.

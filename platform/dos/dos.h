@@ -1,0 +1,235 @@
+// dos.h: DOS services on Linux: the drive map, DOS paths, file search,
+// attributes, directories, the run time's numbered file channels, the
+// IOCTL answers, and the DOS commands the system runs (COPY, programs).
+// Every path handed in is a DOS path ("C:\TAX\PT92\PTFDSC01", "PTFDSC01",
+// "..\X"); only this layer turns it into a host path.
+//
+// Results are the system's status numbers: 0 success; run-time error
+// numbers below 1000 for the channel calls (53 file not found, 70
+// permission denied, ...); 1000 + DOS error code for the direct DOS calls
+// (1002 file not found, 1003 path not found, 1005 access denied, 1015
+// invalid drive, 1018 no more files). The one table from host errors to
+// these numbers is dos_error.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::dos {
+
+// ---------------------------------------------------------------- drives
+// The drive map comes from the setting TXDRIVES:
+//   "C=/srv/tax/c;F=/mnt/share,remote;G=/mnt/cd,notready"
+// Letters are A to Z (any case). Drive 1 is A:, 2 is B:, ...
+
+struct DriveEntry {
+  char letter = 0;         // 'A' to 'Z'
+  std::string host_root;   // absolute host directory, no trailing '/'
+  bool remote = false;     // answers as a network drive
+  bool not_ready = false;  // every access answers "drive not ready"
+};
+
+// Replaces the drive map with the one in spec (the TXDRIVES syntax). The
+// current drive becomes the first mapped drive, and each drive's current
+// directory its root. Returns 0, or 5 (illegal function call) for a spec
+// that cannot be parsed (nothing is changed then).
+[[nodiscard]] int set_drive_map(std::string_view spec) noexcept;
+
+// Reads TXDRIVES and, when set, TXCURDIR (a DOS path such as
+// "C:\VELTAX\PTPG92", made the current drive and directory). Without
+// TXDRIVES, drive C: is the host's current directory. Returns as
+// set_drive_map, or 76 when TXCURDIR names a missing directory.
+[[nodiscard]] int init_from_environment() noexcept;
+
+// The mapped drive with this letter, or nullptr.
+const DriveEntry* find_drive(char letter) noexcept;
+const std::vector<DriveEntry>& drive_map() noexcept;
+
+// Current drive (1 = A:) and current directory of a drive, as DOS keeps
+// them. The directory is returned without drive and with a leading "\"
+// ("\VELTAX\PTPG92", "\" at the root).
+int current_drive() noexcept;
+[[nodiscard]] int set_current_drive(int drive) noexcept;  // 0 or 1015
+[[nodiscard]] int current_dir(int drive, std::string& dir) noexcept;  // drive 0 = current
+// CHDIR: path may carry a drive; that drive's current directory changes
+// (the current drive does not, as in DOS). 0, 76 path not found, 68, 71.
+[[nodiscard]] int change_dir(std::string_view path) noexcept;
+
+// ---------------------------------------------------------------- paths
+struct ResolvedPath {
+  char drive = 0;            // 'A' to 'Z'
+  std::string dos_path;      // full, upper case, "C:\VELTAX\PTPG92\PTFDSC01"
+  std::string host_path;     // existing host name where one matched, else
+                             // the upper-case name it would be created under
+  bool exists = false;       // the last component exists on the host
+};
+
+// Resolves a DOS path: drive, "\" and "/", "." and "..", 8.3 cutting, the
+// case-insensitive look-up of every component. A path never leaves its
+// drive's root ("..\..\" above the root stays at the root). The parent
+// directories must exist; the last component may be missing.
+// Returns 0, 68 (unmapped drive), 71 (not-ready drive), 76 (a parent is
+// missing or not a directory), 64 (bad file name: empty, wildcards, or
+// characters DOS refuses).
+[[nodiscard]] int resolve(std::string_view path, ResolvedPath& out) noexcept;
+
+// True when name is a valid 8.3 DOS name as DOS would report it (used to
+// hide host names that DOS could not see: dot-files, long names,
+// "-journal" files).
+bool is_dos_name(std::string_view host_name) noexcept;
+
+// True when the DOS path names an existing file (not a directory).
+bool file_exists(std::string_view path) noexcept;
+bool dir_exists(std::string_view path) noexcept;
+
+// ---------------------------------------------------------------- search
+// DOS attribute bits.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+struct FoundEntry {
+  uint8_t attr = 0;
+  uint16_t time = 0;  // DOS packed: hours<<11 | minutes<<5 | seconds/2
+  uint16_t date = 0;  // DOS packed: (year-1980)<<9 | month<<5 | day
+  uint32_t size = 0;
+  std::string name;   // upper case, "NAME.EXT" (no dot when no extension)
+};
+
+// Every entry of the directory of spec that matches its last component by
+// the DOS wildcard rules and passes the attribute filter (hidden, system
+// and directory entries only when attr asks for them; read-only and
+// archive always), sorted by name. "." and ".." are reported for a
+// directory search in a non-root directory, as DOS does.
+// Returns 0 with at least one entry; 1018 when the directory exists but
+// nothing matches; 1003 when the directory is missing; 1015 unmapped
+// drive; 1021 not-ready drive.
+[[nodiscard]] int find_files(std::string_view spec, uint16_t attr,
+                             std::vector<FoundEntry>& out) noexcept;
+
+// DOS wildcard match of one 8.3 name against one 8.3 pattern.
+bool dos_match(std::string_view pattern, std::string_view name) noexcept;
+
+// --------------------------------------------------------- attributes
+// INT 21h 4300h / 4301h. 0, 1002, 1003, 1005 (a directory or volume bit
+// in a set), 1015.
+[[nodiscard]] int get_attr(std::string_view path, uint8_t& attr) noexcept;
+[[nodiscard]] int set_attr(std::string_view path, uint8_t attr) noexcept;
+
+// ---------------------------------------------------------- file system
+// Run-time forms (KILL, NAME, MKDIR, RMDIR): results below 1000.
+// delete_file: 0, 53, 70 (read-only, or a record-manager file that another
+// process holds open), 76. Companion files of a record-manager file (its
+// journal and lock file) go with it.
+[[nodiscard]] int delete_file(std::string_view path) noexcept;
+// rename_file: 0, 53, 58 (target exists), 74 (across drives), 76.
+[[nodiscard]] int rename_file(std::string_view from, std::string_view to) noexcept;
+// make_dir: 0, 75 (exists), 76 (parent missing), 70, 68, 71.
+[[nodiscard]] int make_dir(std::string_view path) noexcept;
+// remove_dir: 0, 75 (not empty, or any drive's current directory), 76.
+[[nodiscard]] int remove_dir(std::string_view path) noexcept;
+// Size and modification time of a file: 0, 53, 76.
+[[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
+
+// ---------------------------------------------------- file channels
+// The run time's numbered files (OPEN ... AS #n). Channels belong to the
+// process; numbers are 1 to 255.
+//
+// Mode word (as the registry of open files passes it):
+//   bits 0-7   1 sequential input, 2 sequential output, 4 random,
+//              8 append, 0x20 binary
+//   bits 8-9   access: 1 read, 2 write, 3 read and write, 0 = default
+//   bits 12-14 sharing: 1 deny read/write, 2 deny write, 3 deny read,
+//              4 deny none, 0 = default (compatibility: deny write for
+//              writers, deny none for readers)
+inline constexpr uint16_t kModeInput = 0x01;
+inline constexpr uint16_t kModeOutput = 0x02;
+inline constexpr uint16_t kModeRandom = 0x04;
+inline constexpr uint16_t kModeAppend = 0x08;
+inline constexpr uint16_t kModeBinary = 0x20;
+
+// FREEFILE: the lowest free channel number, 0 when all are in use.
+int free_file() noexcept;
+
+// OPEN. rec_len: record length of a random file, buffer size of a
+// sequential one; <= 0 means the default (128). Output truncates; append,
+// random, binary and output create a missing file; input and a read-only
+// access fail with 53 on a missing file. Results: 0, 52 (bad or busy
+// channel number), 53, 54 (bad mode), 55 (channel already open), 64, 67
+// (too many files), 68, 70 (sharing conflict, or read-only file opened
+// for writing), 71, 75 (a directory), 76.
+[[nodiscard]] int open_file(int file_no, std::string_view path, uint16_t mode,
+                            int rec_len) noexcept;
+[[nodiscard]] int close_file(int file_no) noexcept;  // 0, or 52 when not open
+void close_all_files() noexcept;                   // CLOSE with no number
+bool is_open(int file_no) noexcept;
+
+// Binary and random access. Positions are bytes from 0 for binary files
+// and records from 1 for random files; pos < 0 means the current
+// position. A short read at the end fills what there is and returns 0
+// with out shorter (binary) or blank-padded (random, GET past the end
+// gives NULs as the run time did).
+[[nodiscard]] int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept;
+[[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
+// SEEK: move to byte pos (0-based) of a binary file or record pos (from
+// 1) of a random file. 0, 52, 63 (bad record number).
+[[nodiscard]] int seek(int file_no, int64_t pos) noexcept;
+// LOF, LOC, EOF.
+[[nodiscard]] int file_size(int file_no, int64_t& bytes) noexcept;
+int64_t position(int file_no) noexcept;  // byte offset, 0-based; -1 bad channel
+bool at_end(int file_no) noexcept;
+
+// Sequential files. LINE INPUT reads to CR LF or LF (the terminator is
+// not returned; a final line without one is returned too). 0, 52, 54, 62
+// (input past end of file).
+[[nodiscard]] int line_input(int file_no, std::string& line) noexcept;
+// PRINT #: writes text, and CR LF when newline. 0, 52, 54, 61.
+[[nodiscard]] int print_text(int file_no, std::string_view text, bool newline) noexcept;
+
+// The host name of an open channel (for diagnostics and tests).
+std::string channel_host_path(int file_no);
+
+// ------------------------------------------------------------- IOCTL
+// INT 21h 4409h for drive (0 current, 1 A:, ...): 0 with the device
+// attribute word (bit 12 set for a remote drive), or 1015 for an
+// unmapped drive.
+[[nodiscard]] int ioctl_is_remote(int drive, uint16_t& attr_word) noexcept;
+
+// -------------------------------------------------------- environment
+// The value of an environment variable, "" when unset.
+std::string getenv_text(std::string_view name);
+
+// ------------------------------------------------------ DOS commands
+// COPY source target: done natively (no shell). Accepts the DOS forms the
+// system uses: "COPY A B", "copy A B /Y", wildcards in the source name,
+// a target directory. Returns 0, 53 (no source), 76, 70, 61, or 5 for a
+// command line it does not understand.
+[[nodiscard]] int copy_command(std::string_view args) noexcept;
+
+// Runs a program file (a DOS path; ".EXE" or ".COM" added when missing)
+// through the drive map with an argument vector and waits for it.
+// exit_code receives its exit code. 0, 53 when the file is missing, 70
+// when it cannot be executed.
+[[nodiscard]] int run_program(std::string_view program, const std::vector<std::string>& args,
+                              int& exit_code) noexcept;
+
+// ---------------------------------------------------- fault injection
+// Host calls that can fail go through this table so tests can make them
+// fail (ENOSPC, EIO, ...). Each entry defaults to the libc call.
+struct HostCalls {
+  int (*open)(const char*, int, int) = nullptr;
+  long (*write)(int, const void*, unsigned long) = nullptr;
+  long (*read)(int, void*, unsigned long) = nullptr;
+  int (*mkdir)(const char*, unsigned) = nullptr;
+  int (*rename)(const char*, const char*) = nullptr;
+  int (*unlink)(const char*) = nullptr;
+};
+HostCalls& host_calls() noexcept;
+void reset_host_calls() noexcept;
+
+}  // namespace platform::dos

@@ -1,0 +1,1 @@
+// ems.cpp: placeholder until the layer lands.

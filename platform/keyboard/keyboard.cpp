@@ -1,0 +1,1 @@
+// keyboard.cpp: placeholder until the layer lands.

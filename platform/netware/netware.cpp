@@ -1,0 +1,1 @@
+// netware.cpp: placeholder until the layer lands.

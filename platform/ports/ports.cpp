@@ -1,0 +1,1 @@
+// ports.cpp: placeholder until the layer lands.

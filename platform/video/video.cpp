@@ -1,0 +1,1 @@
+// video.cpp: placeholder until the layer lands.
