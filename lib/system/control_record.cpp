@@ -1,1 +1,168 @@
-// placeholder
+// control_record.cpp: the system-control record in the shared block: the
+// workstation id, finding and loading the workstation's control file,
+// reading and changing fields, writing the record back. The directory
+// builders are in directories.cpp, other control files in
+// other_control.cpp, the fatal screen in sysctl_fatal.cpp.
+
+#include "lib/system/control_record.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/system/chain_common.h"
+#include "lib/system/text_helpers.h"
+#include "platform/dos/dos.h"
+
+namespace lib::system {
+
+// Control file (any of the three), one 3000-byte record, nothing else:
+//   BYTES       CONTENT
+//   1-10        field 1, left-justified, blank-padded
+//   11-20       field 2
+//   ...
+//   2991-3000   field 300
+// Workstation file: product code + "FDSC" + WSID, in the current directory.
+static_assert(kSysCtlBytes == 300 * 10);
+
+namespace {
+
+constexpr int kFieldWidth = 10;
+constexpr int kFieldCount = 300;
+constexpr uint16_t kModeReadShared = 0x4120;  // binary, read, deny none
+
+bool valid_field(int16_t n) noexcept {
+  return n >= 1 && n <= kFieldCount;
+}
+
+bool id_char(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The workstation id as the setting holds it, upper-cased; "" when the
+// setting is missing.
+std::string raw_workstation_id() {
+  return UpperAscii(platform::dos::getenv_text("WSID"));
+}
+
+// The id becomes part of file names, search patterns and commands: only
+// 1 or 2 letters or digits, and never "TL": the workstation's file would
+// then be the product's master.
+bool valid_workstation_id(const std::string& id) noexcept {
+  if (id.empty() || id.size() > 2) return false;
+  for (char c : id) {
+    if (!id_char(c)) return false;
+  }
+  return id != "TL";
+}
+
+// A text shown safely on stderr: control bytes and non-ASCII as "?".
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char c : s) out += (c >= 32 && c < 127) ? c : '?';
+  return out;
+}
+
+// Opens, reads the whole record and closes. A short file is an error (62,
+// input past end): a damaged record is never taken, or written back.
+int read_record(const std::string& name, std::string& record) {
+  const int channel = platform::dos::free_file();
+  if (channel == 0) return 67;  // too many files
+  ChainCommon.SysCtlFileNo = static_cast<int16_t>(channel);
+  int rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
+  if (rc != 0) return rc;
+  std::string bytes;
+  rc = platform::dos::read_at(channel, 0, kSysCtlBytes, bytes);
+  const int close_rc = platform::dos::close_file(channel);
+  if (rc == 0 && bytes.size() != static_cast<size_t>(kSysCtlBytes)) rc = 62;
+  if (rc == 0) rc = close_rc;
+  if (rc == 0) record = bytes;
+  return rc;
+}
+
+}  // namespace
+
+std::string WorkstationId() {
+  std::string id = raw_workstation_id();
+  return valid_workstation_id(id) ? id : std::string();
+}
+
+int CheckWorkstationId() noexcept {
+  try {
+    const std::string id = raw_workstation_id();
+    if (valid_workstation_id(id)) return 0;
+    std::fprintf(stderr,
+                 "Invalid workstation id WSID=\"%s\": it must be 1 or 2 letters (A-Z) or "
+                 "digits (0-9), and not TL.\n",
+                 printable(id).c_str());
+  } catch (...) {
+    std::fputs("Invalid workstation id (WSID).\n", stderr);
+  }
+  return 1;
+}
+
+// The product code is not part of the search: any product's control file
+// for this workstation in the current directory is taken (the first one
+// by name). No file is not an error: the record stays NUL and unloaded,
+// and the next access searches again.
+void LoadSysCtl() noexcept {
+  if (ChainCommon.SysCtlFileNo != 0) return;
+  try {
+    ChainCommon.SysCtlRecord.assign(kSysCtlBytes, '\0');
+    ChainCommon.SysCtlName.clear();
+    std::vector<platform::dos::FoundEntry> found;
+    if (platform::dos::find_files("??FDSC" + WorkstationId(), 0, found) != 0 || found.empty()) {
+      return;
+    }
+    ChainCommon.SysCtlName = found.front().name;
+    std::string record;
+    const int rc = read_record(ChainCommon.SysCtlName, record);
+    if (rc != 0) SysCtlFatal(rc, __LINE__);
+    ChainCommon.SysCtlRecord = record;
+  } catch (...) {
+    SysCtlFatal(7, __LINE__);  // out of memory
+  }
+}
+
+// Trailing blanks are removed, trailing NULs are not: a field of a record
+// never loaded reads as ten NULs (numeric value 0).
+std::string GetSysField(int16_t n) noexcept {
+  if (ChainCommon.SysCtlFileNo == 0) LoadSysCtl();
+  if (!valid_field(n)) return {};
+  try {
+    std::string value =
+        ChainCommon.SysCtlRecord.substr(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth);
+    const size_t end = value.find_last_not_of(' ');
+    value.erase(end == std::string::npos ? 0 : end + 1);
+    return value;
+  } catch (...) {
+    return {};
+  }
+}
+
+// Memory always changes; with mode "W" (any case) the whole record also
+// replaces the file's, atomically, when it was loaded from one. A record
+// never loaded is never written.
+void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexcept {
+  if (ChainCommon.SysCtlFileNo == 0) LoadSysCtl();
+  try {
+    // A record of another length (assigned by a caller) is made 3000 bytes.
+    ChainCommon.SysCtlRecord.resize(kSysCtlBytes, '\0');
+    if (valid_field(n)) {
+      std::string cell(value.substr(0, kFieldWidth));
+      cell.resize(kFieldWidth, ' ');
+      ChainCommon.SysCtlRecord.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
+    }
+    if (UpperAscii(mode) != "W" || ChainCommon.SysCtlFileNo == 0) return;
+    const int rc = platform::dos::replace_file(ChainCommon.SysCtlName, ChainCommon.SysCtlRecord);
+    if (rc != 0) SysCtlFatal(rc, __LINE__);
+  } catch (...) {
+    SysCtlFatal(7, __LINE__);
+  }
+}
+
+std::string ProductCode() noexcept {
+  return GetSysField(18);
+}
+
+}  // namespace lib::system

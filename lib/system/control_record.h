@@ -11,8 +11,9 @@
 
 namespace lib::system {
 
-// The workstation id: the setting WSID, checked at program start (1 or 2
-// characters A-Z / 0-9, upper-cased).
+// The workstation id: the setting WSID upper-cased, when it is 1 or 2
+// characters A-Z / 0-9 and not "TL"; "" otherwise, so an unchecked text
+// never reaches a file name, a search pattern or a command.
 std::string WorkstationId();
 // Checks WSID: 0, or 1 after a clear message on stderr when it is not 1
 // or 2 letters or digits.
@@ -40,12 +41,19 @@ std::string ProductCode() noexcept;
 void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_view ws) noexcept;
 std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws,
                              int16_t n) noexcept;
-void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws,
-                      int16_t n, std::string_view value) noexcept;
+void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
+                      std::string_view value) noexcept;
 
-// The fatal control-file screen: two beeps, the exception lines, "Press
-// any Key to Exit", a key, and the end of the program (exit code 1; no
-// wait without an operator or a terminal).
+// The fatal control-file screen: two beeps, from row 2 "PROGRAM EXCEPTION
+// OCCURED IN TXSYSCIO", "ERROR PROCESSING SYSTEM CONTROL " + SysCtlName +
+// "/" + file number, error and line in print zones, "Press any Key to
+// Exit"; a key, and the end of the program with exit code 1. The screen
+// cells are used when the screen can be started, and the lines also go to
+// stderr. No wait in a run without an operator (field 98 holds a run id)
+// or without a terminal (headless with no key left, or stdin not a tty).
 [[noreturn]] void SysCtlFatal(int err, int line) noexcept;
+// The display-type program's variant of that screen: one beep, no
+// "PROGRAM EXCEPTION" line.
+void SetSysCtlFatalBrief(bool brief) noexcept;
 
 }  // namespace lib::system

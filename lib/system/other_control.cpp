@@ -1,1 +1,146 @@
-// placeholder
+// other_control.cpp: a control file other than the workstation's (the
+// product's master, "TL"; the common software's master): one cached
+// record and the name it came from, read once, changed field by field and
+// written whole. Failures go to the module's handler ("TXSYOTHR") and are
+// not reported to the caller. The workstation's own file is
+// control_record.cpp's.
+
+#include <string>
+
+#include "lib/system/chain_common.h"
+#include "lib/system/control_record.h"
+#include "lib/system/trace.h"
+#include "platform/dos/dos.h"
+
+namespace lib::system {
+
+namespace {
+
+constexpr char kTraceName[] = "TXSYOTHR";
+constexpr int kFieldWidth = 10;
+constexpr uint16_t kModeReadShared = 0x4120;   // binary, read, deny none
+constexpr uint16_t kModeWriteShared = 0x4220;  // binary, write, deny none
+constexpr int kInputPastEnd = 62;
+
+// How the cached record came to be.
+enum class Source {
+  kNone,     // nothing cached yet
+  kFile,     // read whole from the file
+  kMissing,  // no such file: blank record, the file may be created
+  kFailed,   // the file exists but could not be read whole
+};
+
+struct OtherCache {
+  std::string name;
+  std::string record = std::string(kSysCtlBytes, ' ');
+  Source source = Source::kNone;
+  int read_error = 0;
+};
+OtherCache cache;
+
+// Opens, reads the 3000 bytes at offset 0 and closes; 62 for a file
+// shorter than the record.
+int read_whole(const std::string& name, std::string& record) {
+  const int channel = platform::dos::free_file();
+  if (channel == 0) return 67;
+  int rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
+  if (rc != 0) return rc;
+  std::string bytes;
+  rc = platform::dos::read_at(channel, 0, kSysCtlBytes, bytes);
+  const int close_rc = platform::dos::close_file(channel);
+  if (rc == 0 && bytes.size() != static_cast<size_t>(kSysCtlBytes)) rc = kInputPastEnd;
+  if (rc == 0) rc = close_rc;
+  if (rc == 0) record = bytes;
+  return rc;
+}
+
+int write_whole(const std::string& name, const std::string& record) {
+  const int channel = platform::dos::free_file();
+  if (channel == 0) return 67;
+  int rc = platform::dos::open_file(channel, name, kModeWriteShared, 0);
+  if (rc != 0) return rc;
+  rc = platform::dos::write_at(channel, 0, record);
+  const int close_rc = platform::dos::close_file(channel);
+  return rc != 0 ? rc : close_rc;
+}
+
+void load(std::string_view dir, std::string_view prod, std::string_view ws) {
+  std::string name = std::string(dir) + std::string(prod) + "FDSC" + std::string(ws);
+  if (cache.source != Source::kNone && name == cache.name) return;
+  cache.name = std::move(name);
+  cache.record.assign(kSysCtlBytes, ' ');
+  cache.read_error = 0;
+  if (!platform::dos::file_exists(cache.name)) {
+    cache.source = Source::kMissing;
+    return;
+  }
+  std::string record;
+  const int rc = read_whole(cache.name, record);
+  if (rc != 0) {
+    cache.source = Source::kFailed;
+    cache.read_error = rc;
+    (void)ModuleError(rc, __LINE__, kTraceName);
+    return;
+  }
+  cache.record = std::move(record);
+  cache.source = Source::kFile;
+}
+
+bool valid_field(int16_t n) noexcept {
+  return n >= 1 && n <= kSysCtlBytes / kFieldWidth;
+}
+
+}  // namespace
+
+void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_view ws) noexcept {
+  try {
+    load(dir, prod, ws);
+  } catch (...) {
+    (void)ModuleError(7, __LINE__, kTraceName);
+  }
+}
+
+std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws,
+                             int16_t n) noexcept {
+  try {
+    load(dir, prod, ws);
+    if (!valid_field(n)) return {};
+    std::string value = cache.record.substr(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth);
+    const size_t end = value.find_last_not_of(' ');
+    value.erase(end == std::string::npos ? 0 : end + 1);
+    return value;
+  } catch (...) {
+    (void)ModuleError(7, __LINE__, kTraceName);
+    return {};
+  }
+}
+
+// A record that could not be read whole is never written: it would put a
+// blank record with one field set over the file (the master's site-wide
+// fields would be lost). The field changes in the cache only, and the
+// read's error is recorded again.
+void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
+                      std::string_view value) noexcept {
+  try {
+    load(dir, prod, ws);
+    if (valid_field(n)) {
+      std::string cell(value.substr(0, kFieldWidth));
+      cell.resize(kFieldWidth, ' ');
+      cache.record.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
+    }
+    if (cache.source == Source::kFailed) {
+      (void)ModuleError(cache.read_error, __LINE__, kTraceName);
+      return;
+    }
+    const int rc = write_whole(cache.name, cache.record);
+    if (rc != 0) {
+      (void)ModuleError(rc, __LINE__, kTraceName);
+      return;
+    }
+    cache.source = Source::kFile;
+  } catch (...) {
+    (void)ModuleError(7, __LINE__, kTraceName);
+  }
+}
+
+}  // namespace lib::system

@@ -22,8 +22,7 @@ std::string ReplaceAll(std::string_view s, int16_t start, std::string_view find,
                        std::string_view repl);
 int32_t StrToLong(std::string_view s);
 int16_t StrToInt(std::string_view s);
-int16_t ParseNumText(std::string_view s, int16_t& intDigits, int16_t& decDigits,
-                     int16_t& negative);
+int16_t ParseNumText(std::string_view s, int16_t& intDigits, int16_t& decDigits, int16_t& negative);
 std::string RoundNumText(std::string_view num, int16_t curDec, int16_t newDec);
 std::string ZeroPadNum(std::string_view num, int16_t width);
 int16_t CheckDate(std::string_view date, std::string_view picture);
@@ -46,6 +45,11 @@ int16_t NumericValue16(std::string_view s);
 // A number as the run time's STR$ printed it: a leading blank for a value
 // that is not negative, "-" otherwise ("Error Trace" numbers, traces).
 std::string NumText(long value);
+// For int and the 16-bit values (which promote to int), so a call is
+// never ambiguous between the two forms.
+inline std::string NumText(int value) {
+  return NumText(static_cast<long>(value));
+}
 // As NumText for a decimal value (shortest form, no trailing zeros).
 std::string NumText(double value);
 // Upper case of the ASCII letters only, whatever the locale.

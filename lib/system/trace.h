@@ -23,6 +23,14 @@ struct TraceBlockRecord {
   std::string ErrProcName;
 };
 extern TraceBlockRecord TraceBlock;
+
+// Trace levels (TraceBlock.TraceLevel) that switch diagnostics on. A level
+// other than 0 and 1 whose last digit is not 0 also sends every message
+// line to the test trace (its mode is that digit).
+inline constexpr int16_t kTraceLevelErrors = 1000;    // error and entry traces, "Stack Unused:"
+inline constexpr int16_t kTraceLevelDosFiles = 1500;  // every DOS file open and close
+inline constexpr int16_t kTraceLevelDcDump = 2000;    // module list of the DC file writer
+inline constexpr int16_t kTraceLevelBtrieve = 19000;  // every record-manager call
 extern int16_t ModuleErr;
 
 // The record of the last file failures (and the field editor's transfer
@@ -58,8 +66,13 @@ ProcStatus ModuleError(int err, int line, std::string_view module_name = {}) noe
 void ProcTrace() noexcept;
 void ModuleTrace() noexcept;
 
-// The never-used part of the program's reserved stack (a constant here:
-// the reserve is never consumed by the system's calls).
+// The never-used part of the program's reserved stack. The system's own
+// calls run on the host stack, never on this reserve, so the figure is the
+// reserve itself: a constant for the run, and the entry traces never find
+// it low (they never beep or raise the trace level).
 int16_t StackUnused() noexcept;
+// Sets the reserve of this run (StartProgram: 5120 or 4096 bytes). Before
+// any call it is 4096.
+void ReserveStack(int16_t bytes) noexcept;
 
 }  // namespace lib::system

@@ -1,1 +1,260 @@
-// btrieve.cpp: placeholder until the layer lands.
+// btrieve.cpp: the record manager's one entry: the operation code decoded
+// (key-only and lock biases), the position block checked and turned into
+// the open file it names, and the calls without an open file: open,
+// create, reset; close and the process-wide table of open files. The
+// operations on an open file are ops.cpp's, the database store.cpp's, the
+// locks between processes locks.cpp's.
+//
+// Statuses: 0 success, 1 invalid operation, 2 I/O error, 3 file not open,
+// 4 key not found, 5 duplicate key, 6 invalid key number, 7 different key
+// number, 8 invalid positioning, 9 end of file, 10 key not modifiable,
+// 11 invalid file name, 12 file not found, 18 disk full, 20 record manager
+// not loaded, 21 key buffer too short, 22 data buffer too short, 23
+// position block too short, 26-29 invalid file or key specification, 30
+// not a record-manager file, 43 invalid record address, 46 access denied,
+// 59 file exists, 84 record locked, 85 file locked, 94 permission error.
+#include "platform/btrieve/btrieve.h"
+
+#include <pthread.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/btrieve/btrieve_internal.h"
+#include "platform/dos/dos.h"
+
+namespace platform::btrieve {
+namespace detail {
+namespace {
+
+// Position block, bytes from 0 (the rest is the caller's):
+//   OFFSET  SIZE  CONTENT
+//   0       4     "TXBT"
+//   4       4     slot in the handle table, little-endian
+//   8       8     the open's serial number, little-endian
+constexpr char kMagic[4] = {'T', 'X', 'B', 'T'};
+constexpr size_t kStampBytes = 16;
+static_assert(kStampBytes <= kPosBlockBytes);
+
+pid_t g_pid = 0;
+uint64_t g_serial = 0;
+
+void note_fork_child() { g_pid = ::getpid(); }
+
+// The setting TXBTRIEVE=OFF makes every call answer 20, as when the
+// record manager is not loaded.
+bool switched_off() {
+  const char* v = std::getenv("TXBTRIEVE");
+  return v != nullptr && ::strcasecmp(v, "OFF") == 0;
+}
+
+uint64_t get_le(const std::string& b, size_t at, size_t len) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < len; ++i) v |= uint64_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
+  return v;
+}
+
+void put_le(std::string& b, size_t at, size_t len, uint64_t v) {
+  for (size_t i = 0; i < len; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+}
+
+// The open file a position block names, or nullptr: a block that was never
+// stamped, was closed, or comes from another process names none.
+Handle* find_handle(const std::string& pos, size_t& slot) {
+  if (std::memcmp(pos.data(), kMagic, 4) != 0) return nullptr;
+  slot = static_cast<size_t>(get_le(pos, 4, 4));
+  auto& table = handle_table();
+  if (slot >= table.size() || !table[slot]) return nullptr;
+  Handle* h = table[slot].get();
+  if (h->serial != get_le(pos, 8, 8) || h->owner != current_pid()) return nullptr;
+  return h;
+}
+
+void close_handle(size_t slot) {
+  auto& table = handle_table();
+  Handle& h = *table[slot];
+  if (h.owner == current_pid()) {
+    close_database(h);
+    drop_lock_file(h, true);
+  } else {
+    // Inherited across fork: the locks belong to the parent's open, which
+    // shares the lock file's description; closing alone leaves them.
+    close_database(h);
+    drop_lock_file(h, false);
+  }
+  table[slot].reset();
+}
+
+// The file name in a key buffer: up to the first blank or NUL.
+std::string file_name(const std::string& key) {
+  const size_t end = key.find_first_of(std::string(" \0", 2));
+  return key.substr(0, end);
+}
+
+int resolve_name(const std::string& key, dos::ResolvedPath& r) {
+  const int rc = dos::resolve(file_name(key), r);
+  if (rc == 64) return kInvalidFileName;
+  return rc == 0 ? 0 : kFileNotFound;
+}
+
+bool dos_read_only(const std::string& dos_path) {
+  uint8_t attr = 0;
+  return dos::get_attr(dos_path, attr) == 0 && (attr & dos::kAttrReadOnly) != 0;
+}
+
+bool is_regular(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Open: the mode is the low 8 bits of the key number (0 normal, -1
+// accelerated, -2 read-only, -3 verify, -4 exclusive). A file marked
+// read-only opens only read-only; any other mode answers 94.
+int do_open(std::string& pos, const std::string& key, int key_no) {
+  const int mode = static_cast<int8_t>(static_cast<uint8_t>(key_no & 0xFF));
+  dos::ResolvedPath r;
+  int rc = resolve_name(key, r);
+  if (rc != 0) return rc;
+  if (!r.exists || !is_regular(r.host_path)) return kFileNotFound;
+  if (mode != -2 && dos_read_only(r.dos_path)) return kPermissionError;
+  size_t old_slot = 0;
+  if (find_handle(pos, old_slot) != nullptr) close_handle(old_slot);  // reopened in place
+  auto h = std::make_unique<Handle>();
+  h->owner = current_pid();
+  h->read_only = mode == -2;
+  h->dos_path = r.dos_path;
+  h->host_path = r.host_path;
+  rc = take_open_locks(*h, mode == -4);
+  if (rc == 0) rc = open_database(*h, mode);
+  if (rc != 0) {
+    drop_lock_file(*h, true);
+    return rc;
+  }
+  auto& table = handle_table();
+  size_t slot = 0;
+  while (slot < table.size() && table[slot]) ++slot;
+  if (slot == table.size()) table.emplace_back();
+  h->serial = ++g_serial;
+  std::memcpy(pos.data(), kMagic, 4);
+  put_le(pos, 4, 4, slot);
+  put_le(pos, 8, 8, h->serial);
+  table[slot] = std::move(h);
+  return 0;
+}
+
+int do_close(std::string& pos) {
+  size_t slot = 0;
+  if (find_handle(pos, slot) == nullptr) return kNotOpen;
+  close_handle(slot);
+  std::memset(pos.data(), 0, kStampBytes);
+  return 0;
+}
+
+// Create: the data buffer holds the creation block. Key number -1 refuses
+// an existing file (59); otherwise an existing file is replaced, unless it
+// is read-only (94) or open anywhere (85). The new file gets the upper-case
+// name resolve() gives and is left closed.
+int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key_no) {
+  FileDef def;
+  int rc = parse_creation_block(data, len, def);
+  if (rc != 0) return rc;
+  dos::ResolvedPath r;
+  rc = resolve_name(key, r);
+  if (rc != 0) return rc;
+  if (r.exists) {
+    if (key_no == -1) return kFileExists;
+    if (!is_regular(r.host_path)) return kPermissionError;
+    if (dos_read_only(r.dos_path)) return kPermissionError;
+    if (file_held_open(r.host_path)) return kFileLocked;
+  }
+  return create_database(r.host_path, def);
+}
+
+// Splits an operation code into its base, key-only flag and lock bias.
+bool decode_op(int op, int& base, bool& key_only, int& lock) {
+  if (op < 0 || op >= 300) return false;
+  lock = op / 100;
+  base = op % 100;
+  key_only = base >= 55 && base <= 63;
+  if (key_only) base -= 50;
+  const bool get = base >= 5 && base <= 13;
+  const bool known = base <= 4 || get || base == 14 || base == 15 || base == 22 ||
+                     base == 23 || base == 24 || base == 28;
+  if (!known) return false;
+  if (lock != 0 && (key_only || !(base == kOpen || get || base == 23 || base == 24))) return false;
+  return true;
+}
+
+int dispatch(Call& c) {
+  switch (c.base) {
+    case kInsert: return op_insert(c);
+    case kUpdate: return op_update(c);
+    case kDelete: return op_delete(c);
+    case kStat: return op_stat(c);
+    case kGetPosition: return op_get_position(c);
+    case kGetDirect: return op_get_direct(c);
+    case kStepNext: return op_step_next(c);
+    default: return op_get(c);  // 5 to 13
+  }
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Handle>>& handle_table() noexcept {
+  // Never destroyed: files still open at exit stay reachable, and their
+  // committed changes are already in the database.
+  static auto* table = new std::vector<std::unique_ptr<Handle>>();
+  return *table;
+}
+
+pid_t current_pid() noexcept {
+  if (g_pid == 0) {
+    g_pid = ::getpid();
+    ::pthread_atfork(nullptr, nullptr, note_fork_child);
+  }
+  return g_pid;
+}
+
+}  // namespace detail
+
+int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std::string& key,
+         int key_no) noexcept {
+  using namespace detail;
+  try {
+    if (switched_off()) return kNotLoaded;
+    if (pos_block.size() < static_cast<size_t>(kPosBlockBytes)) return kPosBlockTooShort;
+    Call c;
+    if (!decode_op(op, c.base, c.key_only, c.lock)) return kInvalidOp;
+    const uint16_t cap = data != nullptr ? data_len : 0;
+    switch (c.base) {
+      case kOpen: return do_open(pos_block, key, key_no);
+      case kClose: return do_close(pos_block);
+      case kCreate: return do_create(data, cap, key, key_no);
+      case kReset: reset_all(); return 0;
+      default: break;
+    }
+    size_t slot = 0;
+    c.h = find_handle(pos_block, slot);
+    if (c.h == nullptr) return kNotOpen;
+    c.data = data;
+    c.data_len = &data_len;
+    c.key = &key;
+    c.key_no = key_no;
+    return dispatch(c);
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+void reset_all() noexcept {
+  auto& table = detail::handle_table();
+  for (size_t slot = 0; slot < table.size(); ++slot) {
+    if (table[slot]) detail::close_handle(slot);
+  }
+  table.clear();
+}
+
+}  // namespace platform::btrieve

@@ -1,7 +1,8 @@
 // chain.h: transfer of control. The shared block, as a list of byte-string
 // members, is written into an anonymous memory file that stays open across
 // exec; its descriptor number travels in the setting TXCHAINFD. The
-// receiver checks the magic, the version and the lengths.
+// receiver checks the magic, the version and the lengths. The byte layout
+// is tabled in chain_block.cpp; what the members mean is lib/system's.
 #pragma once
 
 #include <string>
@@ -10,16 +11,25 @@
 
 namespace platform::chain {
 
+// The setting that carries the memory file's descriptor number to the next
+// program. TXCURDIR (current drive and directory) and TXDRIVES (the drive
+// map) are set for it too, so platform/dos starts where this one stopped.
+inline constexpr const char* kFdSetting = "TXCHAINFD";
+
 // Takes the block handed on by the program that started this one.
 // Returns 0 with the members, 1 when there is none (started from DOS), or
-// -1 with a clear text in error when the block is damaged. The memory
-// file is closed and the setting removed either way.
+// -1 with a clear text in error when the block is damaged. The setting is
+// removed either way, and the memory file closed (a number that names no
+// memory file of ours is left alone).
 [[nodiscard]] int receive(std::vector<std::string>& members, std::string& error) noexcept;
 
 // Ends this program and starts program (a DOS path of a program file,
 // resolved through the drive map; ".EXE" is not added) with the members.
-// Returns only on failure: 53 when the file is missing or is not a program
-// file of a mapped drive (host paths, "1", "" are refused), 70 when it
+// The next program gets argv[0] = the full DOS name, then args, and this
+// program's environment with TXCHAINFD, TXCURDIR and TXDRIVES set.
+// Returns only on failure, and nothing has run then: 53 when the file is
+// missing or the name is not a program file (".EXE" or ".COM") of a mapped
+// drive (host paths such as "/bin/sh", "1", "" are refused), 70 when it
 // cannot be executed. The terminal is given back before the exec and taken
 // again after a failure.
 [[nodiscard]] int transfer(std::string_view program, const std::vector<std::string>& members,

@@ -10,6 +10,24 @@
 // (1002 file not found, 1003 path not found, 1005 access denied, 1015
 // invalid drive, 1018 no more files). The one table from host errors to
 // these numbers is dos_error.cpp.
+//
+// Settings (environment):
+//   TXDRIVES  the drive map, "C=/srv/tax/c;F=/mnt/share,remote;G=/mnt/cd,notready":
+//             letter = host directory, flags "remote" (IOCTL 4409h answers
+//             network drive) and "notready" (every access answers 71).
+//             Unset: drive C: is the host's current directory.
+//   TXCURDIR  the current drive and directory at start, "C:\VELTAX\PTPG92".
+//             run_program passes both on to the child as they are then.
+//
+// Record-manager files (the contract with platform/btrieve): a record-
+// manager file is one host file under its DOS name; its companions are the
+// host files "<host name>-..." beside it ("<host name>-journal",
+// "<host name>-lock"), invisible to every DOS service. Every open of the
+// file holds an OFD read lock (fcntl F_OFD_SETLK, F_RDLCK) on byte 0 of
+// "<host name>-lock" until it is closed. DOS delete, rename and copy probe
+// that byte with a write lock (released at once) and refuse with 70 while
+// it is held, or while "<host name>-journal" is not empty (a hot journal);
+// delete and rename take the companions along.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +58,9 @@ struct DriveEntry {
 // Reads TXDRIVES and, when set, TXCURDIR (a DOS path such as
 // "C:\VELTAX\PTPG92", made the current drive and directory). Without
 // TXDRIVES, drive C: is the host's current directory. Returns as
-// set_drive_map, or 76 when TXCURDIR names a missing directory.
+// set_drive_map, or 76 when TXCURDIR names a missing directory. The first
+// call into this layer does this by itself when no map was set yet;
+// a program calls it at start to see the result.
 [[nodiscard]] int init_from_environment() noexcept;
 
 // The mapped drive with this letter, or nullptr.
@@ -52,7 +72,7 @@ const std::vector<DriveEntry>& drive_map() noexcept;
 // ("\VELTAX\PTPG92", "\" at the root).
 int current_drive() noexcept;
 [[nodiscard]] int set_current_drive(int drive) noexcept;  // 0 or 1015
-[[nodiscard]] int current_dir(int drive, std::string& dir) noexcept;  // drive 0 = current
+[[nodiscard]] int current_dir(int drive, std::string& dir) noexcept;  // drive 0 = current; 0, 1015
 // CHDIR: path may carry a drive; that drive's current directory changes
 // (the current drive does not, as in DOS). 0, 76 path not found, 68, 71.
 [[nodiscard]] int change_dir(std::string_view path) noexcept;
@@ -69,7 +89,9 @@ struct ResolvedPath {
 // Resolves a DOS path: drive, "\" and "/", "." and "..", 8.3 cutting, the
 // case-insensitive look-up of every component. A path never leaves its
 // drive's root ("..\..\" above the root stays at the root). The parent
-// directories must exist; the last component may be missing.
+// directories must exist; the last component may be missing. Cheap: a
+// stat per component when the host names are the upper-case ones this
+// layer creates, a directory read only otherwise; nothing is cached.
 // Returns 0, 68 (unmapped drive), 71 (not-ready drive), 76 (a parent is
 // missing or not a directory), 64 (bad file name: empty, wildcards, or
 // characters DOS refuses).
@@ -108,7 +130,7 @@ struct FoundEntry {
 // directory search in a non-root directory, as DOS does.
 // Returns 0 with at least one entry; 1018 when the directory exists but
 // nothing matches; 1003 when the directory is missing; 1015 unmapped
-// drive; 1021 not-ready drive.
+// drive; 1021 not-ready drive; 1003 also for a pattern DOS refuses.
 [[nodiscard]] int find_files(std::string_view spec, uint16_t attr,
                              std::vector<FoundEntry>& out) noexcept;
 
@@ -117,23 +139,39 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 
 // --------------------------------------------------------- attributes
 // INT 21h 4300h / 4301h. 0, 1002, 1003, 1005 (a directory or volume bit
-// in a set), 1015.
+// in a set), 1015. On a file system without user extended attributes only
+// read-only is kept (the owner's write bit); hidden, system and archive
+// then read as absent.
 [[nodiscard]] int get_attr(std::string_view path, uint8_t& attr) noexcept;
 [[nodiscard]] int set_attr(std::string_view path, uint8_t attr) noexcept;
 
 // ---------------------------------------------------------- file system
 // Run-time forms (KILL, NAME, MKDIR, RMDIR): results below 1000.
+// Whole-file operations respect the sharing of open channels in every
+// process, as DOS with file sharing did: delete and rename answer 70 while
+// the file is open anywhere else, replace_file and COPY onto a file while
+// an open denies writing, COPY from a file while an open denies reading.
 // delete_file: 0, 53, 70 (read-only, or a record-manager file that another
-// process holds open), 76. Companion files of a record-manager file (its
-// journal and lock file) go with it.
+// process holds open or whose journal is hot), 76. Companion files of a
+// record-manager file (its journal and lock file) go with it. Wildcards in
+// the name delete every normal file that matches (53 when none does); a
+// file that cannot be deleted leaves the others deleted and gives its error.
 [[nodiscard]] int delete_file(std::string_view path) noexcept;
-// rename_file: 0, 53, 58 (target exists), 74 (across drives), 76.
+// rename_file: 0, 53, 58 (target exists), 74 (across drives), 76, 70 (a
+// record-manager file in use: it would be parted from its journal).
 [[nodiscard]] int rename_file(std::string_view from, std::string_view to) noexcept;
 // make_dir: 0, 75 (exists), 76 (parent missing), 70, 68, 71.
 [[nodiscard]] int make_dir(std::string_view path) noexcept;
 // remove_dir: 0, 75 (not empty, or any drive's current directory), 76.
 [[nodiscard]] int remove_dir(std::string_view path) noexcept;
-// Size and modification time of a file: 0, 53, 76.
+// Replaces the whole content of path atomically: the bytes go to a
+// temporary host file in the same directory (a name DOS cannot see), which
+// is flushed and then renamed over path, so a crash never leaves a torn
+// file. A missing file is created (upper-case name); an existing one keeps
+// its permission bits and DOS attributes. 0, 61, 70 (read-only file, or
+// path is a directory), 76, 68, 71.
+[[nodiscard]] int replace_file(std::string_view path, std::string_view bytes) noexcept;
+// Size of a file: 0, 53, 76.
 [[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
 
 // ---------------------------------------------------- file channels
@@ -147,6 +185,10 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 //   bits 12-14 sharing: 1 deny read/write, 2 deny write, 3 deny read,
 //              4 deny none, 0 = default (compatibility: deny write for
 //              writers, deny none for readers)
+// Sharing holds between processes (and between opens of one process); a
+// conflict answers 70. A random or binary open with the default access of
+// a read-only file falls back to reading, as the run time did; a write on
+// it answers 70.
 inline constexpr uint16_t kModeInput = 0x01;
 inline constexpr uint16_t kModeOutput = 0x02;
 inline constexpr uint16_t kModeRandom = 0x04;
@@ -172,8 +214,10 @@ bool is_open(int file_no) noexcept;
 // Binary and random access. Positions are bytes from 0 for binary files
 // and records from 1 for random files; pos < 0 means the current
 // position. A short read at the end fills what there is and returns 0
-// with out shorter (binary) or blank-padded (random, GET past the end
-// gives NULs as the run time did).
+// with out shorter (binary) or padded with NULs to count (random, GET
+// past the end gives NULs as the run time did). Also 52, 54 (not a random
+// or binary file), 63 (record 0), 70 (no such access), 59 (a random
+// write longer than the record), 61, 57.
 [[nodiscard]] int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept;
 [[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
 // SEEK: move to byte pos (0-based) of a binary file or record pos (from
@@ -217,6 +261,20 @@ std::string getenv_text(std::string_view name);
 // when it cannot be executed.
 [[nodiscard]] int run_program(std::string_view program, const std::vector<std::string>& args,
                               int& exit_code) noexcept;
+
+// Runs a DOS command line without a shell: COPY natively, anything else as
+// a program file (first word, through the drive map as run_program finds
+// it) with the other words as its arguments, exactly as written. A
+// redirection to NUL is dropped; any other redirection or a pipe answers
+// 5 and runs nothing. 0 when the command ran (exit_code: the program's
+// exit code; for COPY 0, or 1 with COPY's error as the result), 5, 53, 70.
+[[nodiscard]] int run_command(std::string_view line, int& exit_code) noexcept;
+
+// The environment ("NAME=value" entries) a program started now inherits:
+// this process's, with TXDRIVES and TXCURDIR set to the drive map and the
+// current drive and directory as they are, as a DOS child inherits them.
+// run_program uses it; a transfer of control by exec should too.
+std::vector<std::string> child_environment();
 
 // ---------------------------------------------------- fault injection
 // Host calls that can fail go through this table so tests can make them

@@ -3,6 +3,16 @@
 // delivered it: one character for an ordinary key, or character 0 + the
 // PC scan code for an extended key (F1 = "\0" + char(59), Up = "\0" +
 // char(72)); an empty text when no key is pending.
+//
+// Settings: TXKEYS=<file> switches on headless mode: keys come from that
+// key script (format and timing: key_script.h), and the screen is dumped
+// (platform/video, TXSCREENDUMP) at every wait. A script that cannot be
+// read or parsed, or is used up while the program waits for a key, ends
+// the run with a message on stderr and exit code 3. TXESCDELAY=<ms>: how
+// long a lone Esc from the terminal waits for the rest of a key's
+// sequence (default 100). Keys on the terminal: Esc then 1 ... 9, 0 gives
+// F1 ... F10 for terminals that keep the F keys; Esc then a letter is
+// Alt + that letter.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +35,12 @@ void flush_keys() noexcept;
 // key, the scan code of an extended key, 0 for "".
 int key_code(const std::string& key) noexcept;
 
-// TIMER: seconds since midnight, with fractions (fixed in headless mode
-// unless the script advances it).
+// TIMER: seconds since midnight, with fractions. Headless, the clock
+// starts at 09:00:00 and moves only with the script's pauses and by 10 ms
+// at every poll (key_pending, read_key).
 double time_of_day() noexcept;
-// A monotonic clock for waits, in milliseconds.
+// A monotonic clock for waits, in milliseconds (headless: the same
+// script clock, from 0).
 int64_t monotonic_ms() noexcept;
 
 // The beep.

@@ -1,0 +1,219 @@
+// bench_btrieve.cpp: the record manager against SQLite used directly with
+// the same schema, statements and settings. Per open mode: N inserts of
+// 204-byte records with one 10-byte string key (in random key order, each
+// its own transaction), get first + get next over all of them, and N get
+// equal in random order. Prints the times and the ratios; a benchmark,
+// not a test.
+//
+//   bench_btrieve [records] [scratch directory]   (defaults 100000, $TMPDIR)
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/btrieve/btrieve.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+namespace bt = platform::btrieve;
+namespace fs = std::filesystem;
+
+constexpr uint16_t kRecordBytes = 204;
+constexpr uint16_t kKeyBytes = 10;
+
+double now_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string key_text(uint32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%010u", n);
+  return std::string(buf, kKeyBytes);
+}
+
+std::string record_for(uint32_t n) {
+  std::string r = key_text(n);
+  r.resize(kRecordBytes, static_cast<char>('a' + n % 26));
+  return r;
+}
+
+struct Times {
+  double insert_s = 0;
+  double scan_s = 0;
+  double equal_s = 0;
+  long checked = 0;  // records seen, so nothing is optimised away
+};
+
+// ------------------------------------------------------ record manager
+Times run_record_manager(const std::vector<uint32_t>& order, const std::vector<uint32_t>& probes,
+                         int mode) {
+  Times t;
+  std::string pos(bt::kPosBlockBytes, ' ');
+  std::string key = "BENCH.BTV ";
+  std::string spec(32, '\0');
+  spec[0] = static_cast<char>(kRecordBytes & 0xFF);
+  spec[1] = static_cast<char>(kRecordBytes >> 8);
+  spec[3] = 2;  // page size 512
+  spec[4] = 1;  // one key
+  spec[16] = 1;  // position 1
+  spec[18] = kKeyBytes;
+  uint16_t len = static_cast<uint16_t>(spec.size());
+  if (bt::call(bt::kCreate, pos, reinterpret_cast<uint8_t*>(spec.data()), len, key, 0) != 0 ||
+      bt::call(bt::kOpen, pos, nullptr, len, key, mode) != 0) {
+    std::fprintf(stderr, "bench_btrieve: cannot create or open BENCH.BTV\n");
+    std::exit(1);
+  }
+  std::string rec(kRecordBytes, '\0');
+  std::string k(kKeyBytes, '\0');
+  double start = now_s();
+  for (const uint32_t n : order) {
+    rec = record_for(n);
+    len = kRecordBytes;
+    if (bt::call(bt::kInsert, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0) std::exit(1);
+  }
+  t.insert_s = now_s() - start;
+  start = now_s();
+  len = kRecordBytes;
+  for (int rc = bt::call(bt::kGetFirst, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0);
+       rc == 0; rc = bt::call(bt::kGetNext, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0)) {
+    t.checked += rec[kKeyBytes];
+    len = kRecordBytes;
+  }
+  t.scan_s = now_s() - start;
+  start = now_s();
+  for (const uint32_t n : probes) {
+    k = key_text(n);
+    len = kRecordBytes;
+    if (bt::call(bt::kGetEqual, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0) std::exit(1);
+    t.checked += rec[kKeyBytes];
+  }
+  t.equal_s = now_s() - start;
+  (void)bt::call(bt::kClose, pos, nullptr, len, k, 0);
+  return t;
+}
+
+// --------------------------------------------------------- raw SQLite
+sqlite3_stmt* prep(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "bench_btrieve: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  return st;
+}
+
+Times run_raw(const std::string& path, const std::vector<uint32_t>& order,
+              const std::vector<uint32_t>& probes, const char* sync) {
+  Times t;
+  fs::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
+  sqlite3_busy_timeout(db, 2000);
+  const std::string pragmas = std::string("PRAGMA synchronous = ") + sync +
+                              "; PRAGMA journal_mode = TRUNCATE;"
+                              "CREATE TABLE records (id INTEGER PRIMARY KEY, rec BLOB NOT NULL, k0 BLOB NOT NULL);"
+                              "CREATE UNIQUE INDEX records_k0 ON records (k0);";
+  sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = prep(db, "INSERT INTO records (rec, k0) VALUES (?1, ?2)");
+  sqlite3_stmt* first = prep(db, "SELECT id, rec, k0 FROM records ORDER BY k0, id LIMIT 1");
+  sqlite3_stmt* next =
+      prep(db, "SELECT id, rec, k0 FROM records WHERE (k0, id) > (?1, ?2) ORDER BY k0, id LIMIT 1");
+  sqlite3_stmt* equal = prep(db, "SELECT id, rec, k0 FROM records WHERE k0 = ?1 ORDER BY k0, id LIMIT 1");
+  std::string rec(kRecordBytes, '\0');
+  std::string k(kKeyBytes, '\0');
+  double start = now_s();
+  for (const uint32_t n : order) {
+    rec = record_for(n);
+    sqlite3_bind_blob(ins, 1, rec.data(), kRecordBytes, SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 2, rec.data(), kKeyBytes, SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE) std::exit(1);
+    sqlite3_reset(ins);
+  }
+  t.insert_s = now_s() - start;
+  start = now_s();
+  sqlite3_stmt* st = first;
+  int64_t id = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    id = sqlite3_column_int64(st, 0);
+    std::copy_n(static_cast<const char*>(sqlite3_column_blob(st, 1)), kRecordBytes, rec.data());
+    k.assign(static_cast<const char*>(sqlite3_column_blob(st, 2)), kKeyBytes);
+    t.checked += rec[kKeyBytes];
+    sqlite3_reset(st);
+    st = next;
+    sqlite3_bind_blob(st, 1, k.data(), kKeyBytes, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, id);
+  }
+  sqlite3_reset(st);
+  t.scan_s = now_s() - start;
+  start = now_s();
+  for (const uint32_t n : probes) {
+    k = key_text(n);
+    sqlite3_bind_blob(equal, 1, k.data(), kKeyBytes, SQLITE_STATIC);
+    if (sqlite3_step(equal) != SQLITE_ROW) std::exit(1);
+    std::copy_n(static_cast<const char*>(sqlite3_column_blob(equal, 1)), kRecordBytes, rec.data());
+    t.checked += rec[kKeyBytes];
+    sqlite3_reset(equal);
+  }
+  t.equal_s = now_s() - start;
+  for (sqlite3_stmt* s : {ins, first, next, equal}) sqlite3_finalize(s);
+  sqlite3_close(db);
+  return t;
+}
+
+void report(const char* mode, long n, const Times& rm, const Times& raw) {
+  auto line = [n](const char* what, double a, double b) {
+    std::printf("  %-22s %9.3f s %8.2f us/op   raw %9.3f s %8.2f us/op   ratio %5.2f\n", what, a,
+                a * 1e6 / static_cast<double>(n), b, b * 1e6 / static_cast<double>(n), a / b);
+  };
+  std::printf("%s, %ld records of %u bytes:\n", mode, n, unsigned{kRecordBytes});
+  line("insert", rm.insert_s, raw.insert_s);
+  line("get first + get next", rm.scan_s, raw.scan_s);
+  line("get equal (random)", rm.equal_s, raw.equal_s);
+  if (rm.checked != raw.checked) std::printf("  (checksums differ: %ld %ld)\n", rm.checked, raw.checked);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long n = argc > 1 ? std::atol(argv[1]) : 100000;
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path dir = argc > 2 ? fs::path(argv[2])
+                                : fs::path(tmp != nullptr ? tmp : "/tmp") /
+                                      ("bench_btrieve-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  if (n <= 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
+    std::fprintf(stderr, "usage: bench_btrieve [records] [scratch directory]\n");
+    return 2;
+  }
+  std::vector<uint32_t> order(static_cast<size_t>(n));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i * 7 + 3);
+  std::mt19937 rng(1992);
+  std::shuffle(order.begin(), order.end(), rng);
+  std::vector<uint32_t> probes = order;
+  std::shuffle(probes.begin(), probes.end(), rng);
+
+  struct Mode {
+    const char* name;
+    int open_mode;
+    const char* sync;
+  };
+  const Mode modes[] = {{"accelerated (synchronous=OFF)", -1, "OFF"},
+                        {"normal (synchronous=NORMAL)", 0, "NORMAL"}};
+  for (const Mode& m : modes) {
+    const Times raw = run_raw((dir / "raw.db").string(), order, probes, m.sync);
+    const Times rm = run_record_manager(order, probes, m.open_mode);
+    report(m.name, n, rm, raw);
+  }
+  fs::remove_all(dir);
+  return 0;
+}

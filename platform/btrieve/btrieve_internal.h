@@ -1,0 +1,190 @@
+// btrieve_internal.h: what the record manager's files share: the file and
+// key definitions, the per-open state (one SQLite connection, its cached
+// statements, the position, the record lock), and the helpers that each
+// file offers the others. Nothing here is seen outside platform/btrieve;
+// <sqlite3.h> is only named, never included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::btrieve::detail {
+
+// ------------------------------------------------------------- statuses
+inline constexpr int kInvalidOp = 1;
+inline constexpr int kIoError = 2;
+inline constexpr int kNotOpen = 3;
+inline constexpr int kKeyNotFound = 4;
+inline constexpr int kDuplicateKey = 5;
+inline constexpr int kInvalidKeyNumber = 6;
+inline constexpr int kDifferentKeyNumber = 7;
+inline constexpr int kInvalidPositioning = 8;
+inline constexpr int kEndOfFile = 9;
+inline constexpr int kNotModifiable = 10;
+inline constexpr int kInvalidFileName = 11;
+inline constexpr int kFileNotFound = 12;
+inline constexpr int kDiskFull = 18;
+inline constexpr int kNotLoaded = 20;
+inline constexpr int kKeyBufferTooShort = 21;
+inline constexpr int kDataBufferTooShort = 22;
+inline constexpr int kPosBlockTooShort = 23;
+inline constexpr int kNumberOfKeys = 26;
+inline constexpr int kInvalidKeyPosition = 27;
+inline constexpr int kInvalidRecordLength = 28;
+inline constexpr int kInvalidKeyLength = 29;
+inline constexpr int kNotRecordManagerFile = 30;
+inline constexpr int kInvalidRecordAddress = 43;
+inline constexpr int kAccessDenied = 46;
+inline constexpr int kFileExists = 59;
+inline constexpr int kRecordLocked = 84;
+inline constexpr int kFileLocked = 85;
+inline constexpr int kPermissionError = 94;
+
+// The status for a SQLite result code (the one table, store.cpp).
+int status_from_sqlite(int sqlite_rc) noexcept;
+
+// ------------------------------------------------------ file definition
+enum class KeyType : uint8_t { kString, kInteger, kFloat, kAutoIncrement };
+
+struct Segment {
+  uint16_t position = 0;  // in the record, from 1
+  uint16_t length = 0;
+  uint16_t flags = 0;     // as given at creation (returned by stat)
+  uint8_t ext_type = 0;   // as given at creation
+  KeyType type = KeyType::kString;
+};
+
+struct KeyDef {
+  std::vector<Segment> segments;
+  bool duplicates = false;
+  bool modifiable = false;
+  uint16_t length = 0;  // all segments together
+};
+
+struct FileDef {
+  uint16_t record_length = 0;  // the fixed part for variable-length files
+  uint16_t page_size = 0;
+  uint16_t file_flags = 0;
+  bool variable = false;
+  std::vector<KeyDef> keys;
+};
+
+// Key flag bits of a key specification.
+inline constexpr uint16_t kKeyDuplicates = 0x001;
+inline constexpr uint16_t kKeyModifiable = 0x002;
+inline constexpr uint16_t kKeyBinary = 0x004;
+inline constexpr uint16_t kKeySegmented = 0x010;
+inline constexpr uint16_t kKeyExtended = 0x100;
+inline constexpr uint16_t kFileVariable = 0x001;
+
+// key_codec.cpp. Parses a creation block (0 or 22, 26, 27, 28, 29).
+int parse_creation_block(const uint8_t* block, uint16_t len, FileDef& out) noexcept;
+// Validates one segment against the record length (0, 27 or 29).
+int check_segment(const Segment& s, uint16_t record_length) noexcept;
+// The segment type from its flags and extended type byte (false: unknown).
+bool segment_type(uint16_t flags, uint8_t ext_type, KeyType& type) noexcept;
+// The sortable bytes of key k of a record (the record covers the key), and
+// of a key as a caller writes it in a key buffer (segments one after
+// another, each in the record's own form). out is resized to key.length.
+void encode_from_record(const KeyDef& key, const uint8_t* record, std::string& out);
+void encode_from_buffer(const KeyDef& key, const char* raw, std::string& out);
+// The caller's form of sortable key bytes, written at raw (key.length).
+void decode_to_buffer(const KeyDef& key, const uint8_t* encoded, char* raw) noexcept;
+// Little-endian signed integer of 1 to 8 bytes, and back.
+int64_t read_int_le(const uint8_t* p, uint16_t len) noexcept;
+void write_int_le(uint8_t* p, uint16_t len, int64_t value) noexcept;
+
+// ----------------------------------------------------------- the handle
+// Cached statements of one key, built on first use.
+enum KeyStmt : int {
+  kStEqual, kStGreaterOrEqual, kStGreater, kStLessOrEqual, kStLess,
+  kStFirst, kStLast, kStNext, kStPrevious, kStDirect,
+  kStKeyCount,  // key-only variants follow at + kStKeyCount (not kStDirect)
+};
+enum FileStmt : int {
+  kStInsert, kStUpdate, kStDelete, kStStepNext, kStKeysOf, kStCount,
+  kStBegin, kStCommit, kStRollback, kStFileCount,
+};
+
+struct Position {
+  bool valid = false;      // a record has been reached
+  bool on_record = false;  // false after that record was deleted
+  int key_no = -1;         // -1: physical only (step, or no keys)
+  std::string key;         // sortable bytes of key key_no
+  int64_t id = 0;
+};
+
+struct Handle {
+  uint64_t serial = 0;
+  pid_t owner = 0;         // process that opened it
+  sqlite3* db = nullptr;
+  int lock_fd = -1;        // "<host path>-lock", -1 without one
+  dev_t lock_dev = 0;
+  ino_t lock_ino = 0;
+  bool read_only = false;
+  FileDef def;
+  std::string dos_path;
+  std::string host_path;
+  Position pos;
+  int64_t locked_id = 0;   // the single-record lock held, 0 none
+  std::vector<std::array<sqlite3_stmt*, 2 * kStKeyCount>> key_stmts;
+  std::array<sqlite3_stmt*, kStFileCount> file_stmts{};
+  std::vector<std::string> new_keys;  // scratch, reused by every write
+  std::string scratch_key;            // scratch, reused by every read
+  std::string record;                 // scratch, reused by inserts
+};
+
+// store.cpp
+int create_database(const std::string& host_path, const FileDef& def) noexcept;
+int open_database(Handle& h, int mode) noexcept;  // opens h.db, loads h.def
+void close_database(Handle& h) noexcept;
+sqlite3_stmt* key_stmt(Handle& h, int key_no, int which, bool key_only) noexcept;
+sqlite3_stmt* file_stmt(Handle& h, int which) noexcept;
+int exec_simple(Handle& h, int which) noexcept;  // begin, commit, rollback
+int record_count(Handle& h, uint32_t& count) noexcept;
+
+// locks.cpp. Open-file locks: 0 or 85 (12/94 when the lock file cannot be had).
+int take_open_locks(Handle& h, bool exclusive) noexcept;
+void drop_lock_file(Handle& h, bool unlock) noexcept;
+// Single-record locks. try: 0, or 84 when another open holds it.
+int lock_record(Handle& h, int64_t id, bool wait) noexcept;
+void unlock_record(Handle& h, int64_t id) noexcept;
+// True when another open of this process holds a lock on record id.
+bool held_in_process(const Handle& h, int64_t id) noexcept;
+// True when any open anywhere (this process too) holds the file open.
+bool file_held_open(const std::string& host_path) noexcept;
+
+// The process-wide handle table, and this process's id (kept across fork
+// by an atfork handler) (btrieve.cpp).
+std::vector<std::unique_ptr<Handle>>& handle_table() noexcept;
+pid_t current_pid() noexcept;
+
+// ops.cpp: the operations on an open file.
+struct Call {
+  Handle* h = nullptr;
+  int base = 0;          // the operation without key-only and lock bias
+  bool key_only = false;
+  int lock = 0;          // 0 none, 1 wait, 2 no wait
+  uint8_t* data = nullptr;
+  uint16_t* data_len = nullptr;
+  std::string* key = nullptr;
+  int key_no = 0;
+};
+int op_get(Call& c) noexcept;         // 5 to 13
+int op_step_next(Call& c) noexcept;   // 24
+int op_get_position(Call& c) noexcept;
+int op_get_direct(Call& c) noexcept;
+int op_insert(Call& c) noexcept;
+int op_update(Call& c) noexcept;
+int op_delete(Call& c) noexcept;
+int op_stat(Call& c) noexcept;
+
+}  // namespace platform::btrieve::detail

@@ -1,0 +1,459 @@
+// ops.cpp: the operations on an open record-manager file: the keyed gets
+// and their key-only forms, step next, get position and get direct,
+// insert, update, delete and stat. Each read is one indexed query from
+// the position (key number, key bytes, record id); each write is its own
+// transaction. Statements come from store.cpp, record locks from locks.cpp.
+//
+// Divisions: reading a row (locks, delivery) / gets / writes / stat.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/btrieve/btrieve_internal.h"
+
+namespace platform::btrieve::detail {
+namespace {
+
+// ---------------------------------------------------------- reading a row
+void bind_blob(sqlite3_stmt* st, int index, const void* bytes, size_t len) {
+  sqlite3_bind_blob(st, index, len == 0 ? "" : bytes, static_cast<int>(len), SQLITE_STATIC);
+}
+
+// Steps st. 0: the statement stands on a row; otherwise it is reset and
+// the result is not_found (no row) or the failure's status.
+int step_row(sqlite3_stmt* st, int not_found) {
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) return 0;
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? not_found : status_from_sqlite(rc);
+}
+
+// Runs st with the lock the call asks for (column 0 is the record id). A
+// locked read gives up the lock the position block held unless it reaches
+// the same record. A record newly locked is read again under the lock, so
+// what is delivered is what the lock protects. A wait lock never waits for
+// another open of this process: that could never be granted.
+int run_read(Call& c, sqlite3_stmt* st, int not_found) {
+  Handle& h = *c.h;
+  if (c.lock == 0) return step_row(st, not_found);
+  const int64_t old = h.locked_id;
+  int64_t got = 0;
+  int64_t held = 0;
+  int rc = 0;
+  for (;;) {
+    rc = step_row(st, not_found);
+    if (rc != 0) break;
+    const int64_t id = sqlite3_column_int64(st, 0);
+    if (id == old || id == got) {
+      held = id;
+      break;
+    }
+    sqlite3_reset(st);  // never wait while holding the database's read lock
+    if (got != 0) unlock_record(h, got);
+    got = 0;
+    rc = lock_record(h, id, false);
+    if (rc != 0 && c.lock == 1 && !held_in_process(h, id)) rc = lock_record(h, id, true);
+    if (rc != 0) break;
+    got = id;
+  }
+  if (old != 0 && old != held) unlock_record(h, old);
+  if (got != 0 && got != held) unlock_record(h, got);
+  h.locked_id = held;
+  return rc;
+}
+
+// Delivers the row st stands on (id; the record unless key-only; the key
+// of key_no unless physical) and makes it the position. A record longer
+// than the data buffer fills the buffer and answers 22.
+int deliver(Call& c, sqlite3_stmt* st, bool physical) {
+  Handle& h = *c.h;
+  int status = 0;
+  int col = 1;
+  if (!c.key_only) {
+    const auto* rec = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
+    const auto len = static_cast<size_t>(sqlite3_column_bytes(st, col));
+    const size_t cap = c.data != nullptr ? *c.data_len : 0;
+    if (std::min(len, cap) > 0) std::memcpy(c.data, rec, std::min(len, cap));
+    if (len > cap) {
+      status = kDataBufferTooShort;
+    } else {
+      *c.data_len = static_cast<uint16_t>(len);
+    }
+    ++col;
+  }
+  h.pos.valid = true;
+  h.pos.on_record = true;
+  h.pos.id = sqlite3_column_int64(st, 0);
+  h.pos.key_no = -1;
+  if (!physical) {
+    const KeyDef& kd = h.def.keys[static_cast<size_t>(c.key_no)];
+    const auto* key = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
+    const auto len = static_cast<size_t>(sqlite3_column_bytes(st, col));
+    h.pos.key_no = c.key_no;
+    h.pos.key.assign(reinterpret_cast<const char*>(key), len);
+    if (len == kd.length) decode_to_buffer(kd, key, c.key->data());
+  }
+  sqlite3_reset(st);
+  return status;
+}
+
+// The sortable bytes of key key_no of record id, into out. 0 or 43.
+int key_of_record(Handle& h, int64_t id, int key_no, std::string& out) {
+  sqlite3_stmt* st = file_stmt(h, kStKeysOf);
+  if (st == nullptr) return kIoError;
+  sqlite3_bind_int64(st, 1, id);
+  const int rc = step_row(st, kInvalidRecordAddress);
+  if (rc != 0) return rc;
+  const auto* key = static_cast<const char*>(sqlite3_column_blob(st, key_no + 1));
+  out.assign(key, static_cast<size_t>(sqlite3_column_bytes(st, key_no + 1)));
+  sqlite3_reset(st);
+  return 0;
+}
+
+// Writes key key_no of the position back into the caller's key buffer
+// after a write, when the buffer holds it.
+void return_key(Call& c) {
+  Handle& h = *c.h;
+  if (h.def.keys.empty()) return;
+  const KeyDef& kd = h.def.keys[static_cast<size_t>(c.key_no)];
+  if (c.key->size() >= kd.length && h.pos.key.size() == kd.length) {
+    decode_to_buffer(kd, reinterpret_cast<const uint8_t*>(h.pos.key.data()), c.key->data());
+  }
+}
+
+bool valid_key(const Handle& h, int key_no) {
+  return key_no >= 0 && static_cast<size_t>(key_no) < h.def.keys.size();
+}
+
+// Before a write to record id: 84 when another open holds its lock. A
+// record this open does not hold is locked for the write (temp = true).
+int guard_record(Handle& h, int64_t id, bool& temp) {
+  temp = false;
+  if (h.locked_id == id) return 0;
+  const int rc = lock_record(h, id, false);
+  temp = rc == 0;
+  return rc;
+}
+
+void release_after_write(Handle& h, int64_t id, bool temp, bool done) {
+  if (temp) unlock_record(h, id);
+  if (done && h.locked_id != 0) {
+    unlock_record(h, h.locked_id);
+    h.locked_id = 0;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ gets
+int op_get(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  const KeyDef& kd = h.def.keys[static_cast<size_t>(c.key_no)];
+  if (c.key->size() < kd.length) return kKeyBufferTooShort;
+  static constexpr int kWhich[] = {kStEqual,          kStNext, kStPrevious,     kStGreater,
+                                   kStGreaterOrEqual, kStLess, kStLessOrEqual,  kStFirst,
+                                   kStLast};
+  const int which = kWhich[c.base - 5];
+  sqlite3_stmt* st = key_stmt(h, c.key_no, which, c.key_only);
+  if (st == nullptr) return kIoError;
+  try {
+    if (which == kStNext || which == kStPrevious) {
+      if (!h.pos.valid) return kInvalidPositioning;
+      if (h.pos.key_no == -1) {
+        // After a step: continue along the key from the record reached.
+        const int rc = key_of_record(h, h.pos.id, c.key_no, h.scratch_key);
+        if (rc != 0) return kInvalidPositioning;
+      } else if (h.pos.key_no != c.key_no) {
+        return kDifferentKeyNumber;
+      } else {
+        h.scratch_key = h.pos.key;
+      }
+      bind_blob(st, 1, h.scratch_key.data(), h.scratch_key.size());
+      sqlite3_bind_int64(st, 2, h.pos.id);
+    } else if (which != kStFirst && which != kStLast) {
+      encode_from_buffer(kd, c.key->data(), h.scratch_key);
+      bind_blob(st, 1, h.scratch_key.data(), h.scratch_key.size());
+    }
+  } catch (...) {
+    return kIoError;
+  }
+  const int rc = run_read(c, st, which == kStEqual ? kKeyNotFound : kEndOfFile);
+  return rc != 0 ? rc : deliver(c, st, false);
+}
+
+int op_step_next(Call& c) noexcept {
+  Handle& h = *c.h;
+  sqlite3_stmt* st = file_stmt(h, kStStepNext);
+  if (st == nullptr) return kIoError;
+  // Without a position the walk starts at the first record.
+  sqlite3_bind_int64(st, 1, h.pos.valid ? h.pos.id : 0);
+  const int rc = run_read(c, st, kEndOfFile);
+  return rc != 0 ? rc : deliver(c, st, true);
+}
+
+// Get position: the record's address, 4 bytes little-endian.
+int op_get_position(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (!h.pos.valid || !h.pos.on_record) return kInvalidPositioning;
+  if (c.data == nullptr || *c.data_len < 4) return kDataBufferTooShort;
+  write_int_le(c.data, 4, h.pos.id);
+  *c.data_len = 4;
+  return 0;
+}
+
+// Get direct: the record at the address in the first 4 bytes of the data
+// buffer, positioned on key key_no.
+int op_get_direct(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  if (c.key->size() < h.def.keys[static_cast<size_t>(c.key_no)].length) return kKeyBufferTooShort;
+  if (c.data == nullptr || *c.data_len < 4) return kDataBufferTooShort;
+  const int64_t id = static_cast<int64_t>(static_cast<uint32_t>(read_int_le(c.data, 4)));
+  sqlite3_stmt* st = key_stmt(h, c.key_no, kStDirect, false);
+  if (st == nullptr) return kIoError;
+  sqlite3_bind_int64(st, 1, id);
+  const int rc = run_read(c, st, kInvalidRecordAddress);
+  return rc != 0 ? rc : deliver(c, st, false);
+}
+
+// ----------------------------------------------------------------- writes
+namespace {
+
+// Auto-increment keys whose value is 0 get the highest value + 1, written
+// into h.record. Needs the write transaction to be open already.
+int fill_auto_increment(Handle& h) {
+  for (size_t k = 0; k < h.def.keys.size(); ++k) {
+    const Segment& s = h.def.keys[k].segments.front();
+    auto* field = reinterpret_cast<uint8_t*>(h.record.data()) + s.position - 1;
+    if (s.type != KeyType::kAutoIncrement || read_int_le(field, s.length) != 0) continue;
+    sqlite3_stmt* st = key_stmt(h, static_cast<int>(k), kStLast, true);
+    if (st == nullptr) return kIoError;
+    int64_t highest = 0;
+    const int rc = step_row(st, kEndOfFile);
+    if (rc == 0) {
+      uint8_t raw[8] = {0};
+      if (sqlite3_column_bytes(st, 1) == s.length) {
+        decode_to_buffer(h.def.keys[k], static_cast<const uint8_t*>(sqlite3_column_blob(st, 1)),
+                         reinterpret_cast<char*>(raw));
+      }
+      highest = read_int_le(raw, s.length);
+      sqlite3_reset(st);
+    } else if (rc != kEndOfFile) {
+      return rc;
+    }
+    const int64_t top = s.length == 8 ? INT64_MAX : (int64_t{1} << (8 * s.length - 1)) - 1;
+    if (highest >= top) return kDuplicateKey;  // no higher value left
+    write_int_le(field, s.length, std::max<int64_t>(highest, 0) + 1);
+  }
+  return 0;
+}
+
+bool needs_auto_increment(const Handle& h) {
+  for (const KeyDef& kd : h.def.keys) {
+    const Segment& s = kd.segments.front();
+    if (s.type == KeyType::kAutoIncrement &&
+        read_int_le(reinterpret_cast<const uint8_t*>(h.record.data()) + s.position - 1,
+                    s.length) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Binds record and keys to an insert or update and steps it.
+int write_row(Handle& h, sqlite3_stmt* st, const uint8_t* rec, size_t len, int64_t id) {
+  bind_blob(st, 1, rec, len);
+  for (size_t k = 0; k < h.def.keys.size(); ++k) {
+    encode_from_record(h.def.keys[k], rec, h.new_keys[k]);
+    bind_blob(st, static_cast<int>(k) + 2, h.new_keys[k].data(), h.new_keys[k].size());
+  }
+  if (id != 0) sqlite3_bind_int64(st, static_cast<int>(h.def.keys.size()) + 2, id);
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return status_from_sqlite(rc);
+}
+
+int finish(Handle& h, bool began, int rc) {
+  if (!began) return rc;
+  if (rc == 0) rc = exec_simple(h, kStCommit);
+  if (rc != 0) (void)exec_simple(h, kStRollback);
+  return rc;
+}
+
+// The length of the record a write stores, or 0 when the buffer is short.
+size_t write_length(const Call& c) {
+  const size_t cap = c.data != nullptr ? *c.data_len : 0;
+  if (cap < c.h->def.record_length) return 0;
+  return c.h->def.variable ? cap : c.h->def.record_length;
+}
+
+void set_written_position(Call& c, int64_t id) {
+  Handle& h = *c.h;
+  h.pos.valid = true;
+  h.pos.on_record = true;
+  h.pos.id = id;
+  h.pos.key_no = h.def.keys.empty() ? -1 : c.key_no;
+  if (h.pos.key_no >= 0) h.pos.key = h.new_keys[static_cast<size_t>(c.key_no)];
+  return_key(c);
+}
+
+}  // namespace
+
+int op_insert(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (h.read_only) return kAccessDenied;
+  if (!h.def.keys.empty() && !valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  const size_t len = write_length(c);
+  if (len == 0) return kDataBufferTooShort;
+  sqlite3_stmt* st = file_stmt(h, kStInsert);
+  if (st == nullptr) return kIoError;
+  try {
+    h.record.assign(reinterpret_cast<const char*>(c.data), len);
+    const bool began = needs_auto_increment(h);
+    int rc = began ? exec_simple(h, kStBegin) : 0;
+    if (rc != 0) return rc;
+    if (began) rc = fill_auto_increment(h);
+    if (rc == 0) rc = write_row(h, st, reinterpret_cast<const uint8_t*>(h.record.data()), len, 0);
+    const int64_t id = sqlite3_last_insert_rowid(h.db);
+    rc = finish(h, began, rc);
+    if (rc != 0) return rc;
+    // The auto-increment values go back into the caller's record.
+    if (began) std::memcpy(c.data, h.record.data(), len);
+    set_written_position(c, id);
+    return 0;
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+int op_update(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (h.read_only) return kAccessDenied;
+  if (!h.pos.valid || !h.pos.on_record) return kInvalidPositioning;
+  if (!h.def.keys.empty() && !valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  const size_t len = write_length(c);
+  if (len == 0) return kDataBufferTooShort;
+  const int64_t id = h.pos.id;
+  bool temp = false;
+  int rc = guard_record(h, id, temp);
+  if (rc != 0) return rc;
+  rc = exec_simple(h, kStBegin);
+  sqlite3_stmt* old = rc == 0 ? file_stmt(h, kStKeysOf) : nullptr;
+  if (rc == 0 && old == nullptr) rc = kIoError;
+  if (rc == 0) {
+    sqlite3_bind_int64(old, 1, id);
+    rc = step_row(old, kInvalidRecordAddress);
+  }
+  if (rc == 0) {
+    // A key that may not change must keep its bytes.
+    for (size_t k = 0; k < h.def.keys.size() && rc == 0; ++k) {
+      encode_from_record(h.def.keys[k], c.data, h.new_keys[k]);
+      const KeyDef& kd = h.def.keys[k];
+      const auto* was = static_cast<const char*>(sqlite3_column_blob(old, static_cast<int>(k) + 1));
+      if (!kd.modifiable && (static_cast<size_t>(sqlite3_column_bytes(old, static_cast<int>(k) + 1)) !=
+                                 kd.length ||
+                             std::memcmp(was, h.new_keys[k].data(), kd.length) != 0)) {
+        rc = kNotModifiable;
+      }
+    }
+    sqlite3_reset(old);
+  }
+  sqlite3_stmt* st = rc == 0 ? file_stmt(h, kStUpdate) : nullptr;
+  if (rc == 0 && st == nullptr) rc = kIoError;
+  if (rc == 0) rc = write_row(h, st, c.data, len, id);
+  rc = finish(h, true, rc);
+  release_after_write(h, id, temp, rc == 0);
+  if (rc == 0) set_written_position(c, id);
+  return rc;
+}
+
+int op_delete(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (h.read_only) return kAccessDenied;
+  if (!h.pos.valid || !h.pos.on_record) return kInvalidPositioning;
+  if (!h.def.keys.empty() && !valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  const int64_t id = h.pos.id;
+  bool temp = false;
+  int rc = guard_record(h, id, temp);
+  if (rc != 0) return rc;
+  try {
+    // Next and previous continue from the deleted record's place on the
+    // key named here.
+    if (!h.def.keys.empty() && h.pos.key_no != c.key_no) {
+      rc = key_of_record(h, id, c.key_no, h.scratch_key);
+      if (rc == 0) h.pos.key = h.scratch_key;
+    }
+    sqlite3_stmt* st = rc == 0 ? file_stmt(h, kStDelete) : nullptr;
+    if (rc == 0 && st == nullptr) rc = kIoError;
+    if (rc == 0) {
+      sqlite3_bind_int64(st, 1, id);
+      rc = status_from_sqlite(sqlite3_step(st));
+      sqlite3_reset(st);
+      if (rc == 0 && sqlite3_changes(h.db) == 0) rc = kInvalidRecordAddress;
+    }
+  } catch (...) {
+    rc = kIoError;
+  }
+  release_after_write(h, id, temp, rc == 0);
+  if (rc == 0) {
+    h.pos.on_record = false;
+    h.pos.key_no = h.def.keys.empty() ? -1 : c.key_no;
+  }
+  return rc;
+}
+
+// ------------------------------------------------------------------- stat
+// Stat block, 16-bit little-endian unless said:
+//   OFFSET       CONTENT
+//   0            record length
+//   2            page size
+//   4            number of keys
+//   6            number of records (32-bit)
+//   10           file flags
+//   12-15        0
+//   16 + 16 s    per key segment s: +0 position, +2 length, +4 flags,
+//                +10 extended key type, the rest 0
+int op_stat(Call& c) noexcept {
+  Handle& h = *c.h;
+  uint32_t count = 0;
+  int rc = record_count(h, count);
+  if (rc != 0) return rc;
+  try {
+    std::string block(16, '\0');
+    auto put16 = [&block](size_t at, uint16_t v) {
+      block[at] = static_cast<char>(v & 0xFFu);
+      block[at + 1] = static_cast<char>(v >> 8);
+    };
+    put16(0, h.def.record_length);
+    put16(2, h.def.page_size);
+    put16(4, static_cast<uint16_t>(h.def.keys.size()));
+    put16(6, static_cast<uint16_t>(count & 0xFFFFu));
+    put16(8, static_cast<uint16_t>(count >> 16));
+    put16(10, h.def.file_flags);
+    for (const KeyDef& kd : h.def.keys) {
+      for (const Segment& s : kd.segments) {
+        const size_t at = block.size();
+        block.resize(at + 16, '\0');
+        put16(at, s.position);
+        put16(at + 2, s.length);
+        put16(at + 4, s.flags);
+        block[at + 10] = static_cast<char>(s.ext_type);
+      }
+    }
+    const size_t cap = c.data != nullptr ? *c.data_len : 0;
+    if (cap > 0) std::memcpy(c.data, block.data(), std::min(cap, block.size()));
+    if (block.size() > cap) return kDataBufferTooShort;
+    *c.data_len = static_cast<uint16_t>(block.size());
+    // The key buffer receives the file's name, NUL-ended where room allows.
+    std::string name = h.dos_path + '\0';
+    name.resize(std::min(name.size(), c.key->size()));
+    c.key->replace(0, name.size(), name);
+    return 0;
+  } catch (...) {
+    return kIoError;
+  }
+}
+
+}  // namespace platform::btrieve::detail

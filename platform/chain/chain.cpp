@@ -1,1 +1,0 @@
-// chain.cpp: placeholder until the layer lands.

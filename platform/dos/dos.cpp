@@ -1,1 +1,0 @@
-// dos.cpp: placeholder until the layer lands.

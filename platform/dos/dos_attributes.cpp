@@ -1,0 +1,119 @@
+// dos_attributes.cpp: the DOS attribute byte of a host file (INT 21h
+// 4300h/4301h). Read-only, hidden, system and archive are kept in the
+// extended attribute "user.DOSATTRIB" as the text "0x" + hex value (the
+// convention Samba and Wine use); read-only is mirrored in the owner's
+// write bit, so other host tools see it too. The directory bit comes from
+// the host file type and is never stored.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos/dos_internal.h"
+
+namespace platform::dos {
+namespace {
+
+constexpr const char* kAttrName = "user.DOSATTRIB";
+constexpr uint8_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+// The stored bits, or -1 when none are stored (or the file system has no
+// user extended attributes). Read tolerantly: "0x21", "0X21", "21", with
+// or without a final NUL; anything else (a binary blob) counts as absent.
+int stored_bits(const std::string& host_path) {
+  char buf[64] = {0};
+  const ssize_t n = ::getxattr(host_path.c_str(), kAttrName, buf, sizeof buf - 1);
+  if (n <= 0) return -1;
+  std::string text(buf, static_cast<size_t>(n));
+  while (!text.empty() && (text.back() == '\0' || text.back() == ' ' || text.back() == '\n')) {
+    text.pop_back();
+  }
+  size_t at = 0;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) at = 2;
+  if (at >= text.size()) return -1;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str() + at, &end, 16);
+  if (end == text.c_str() + at || *end != '\0' || value < 0) return -1;
+  return static_cast<int>(value & kStoredBits);
+}
+
+// Writes the stored bits. A file system without user extended attributes
+// (ENOTSUP) keeps only read-only, through the write bit; hidden, system and
+// archive then read as absent. That is not an error.
+int store_bits(const std::string& host_path, uint8_t bits) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  if (bits >= 16) text += kHex[bits >> 4];
+  text += kHex[bits & 15];
+  if (::setxattr(host_path.c_str(), kAttrName, text.data(), text.size(), 0) != 0 &&
+      errno != ENOTSUP) {
+    return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+uint8_t host_attr(const std::string& host_path, const struct stat& st) {
+  const int stored = stored_bits(host_path);
+  uint8_t attr = stored < 0 ? 0 : static_cast<uint8_t>(stored);
+  if (S_ISDIR(st.st_mode)) {
+    attr |= kAttrDirectory;
+  } else if ((st.st_mode & S_IWUSR) == 0) {
+    attr |= kAttrReadOnly;
+  }
+  return attr;
+}
+
+bool host_read_only(const std::string& host_path) {
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0) return false;
+  return (host_attr(host_path, st) & kAttrReadOnly) != 0;
+}
+
+void copy_stored_attr(const std::string& from, const std::string& to) {
+  const int stored = stored_bits(from);
+  if (stored >= 0) (void)store_bits(to, static_cast<uint8_t>(stored));
+}
+
+}  // namespace detail
+
+int get_attr(std::string_view path, uint8_t& attr) noexcept {
+  try {
+    attr = 0;
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return detail::dos_form(rc, true);
+    struct stat st {};
+    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0) return 1002;
+    attr = detail::host_attr(r.host_path, st);
+    return 0;
+  } catch (...) {
+    return 1008;
+  }
+}
+
+int set_attr(std::string_view path, uint8_t attr) noexcept {
+  try {
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return detail::dos_form(rc, true);
+    struct stat st {};
+    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0) return 1002;
+    if ((attr & (kAttrVolume | kAttrDirectory)) != 0) return 1005;
+    int err = store_bits(r.host_path, attr & kStoredBits);
+    if (err == 0 && !S_ISDIR(st.st_mode)) {
+      mode_t mode = st.st_mode & 07777;
+      mode = (attr & kAttrReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+      if (::chmod(r.host_path.c_str(), mode) != 0) err = errno;
+    }
+    return err == 0 ? 0 : detail::error_number(err, detail::Call::kDosFile);
+  } catch (...) {
+    return 1008;
+  }
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,281 @@
+// dos_commands.cpp: the DOS commands the system runs, done without a
+// shell: COPY (argument parsing and a byte copy through a temporary file)
+// and starting a program file found through the drive map with an
+// argument vector. No outside text is ever interpreted by a shell.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_sharing.h"
+
+extern char** environ;
+
+namespace platform::dos {
+namespace {
+
+using detail::Call;
+using detail::error_number;
+
+bool has_wild(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+// Splits a command line into words at blanks and tabs, keeping their
+// case. A redirection to NUL is dropped (the output is not shown anyway);
+// any other redirection or a pipe makes it a line we do not run (false).
+bool split_command(std::string_view line, std::vector<std::string>& words) {
+  std::string word;
+  bool redirect = false;  // a ">" was seen: the next word must be NUL
+  auto flush = [&]() -> bool {
+    if (word.empty()) return true;
+    const bool to_nul = detail::upper_ascii(word) == "NUL";
+    if (!redirect) words.push_back(word);
+    word.clear();
+    const bool ok = !redirect || to_nul;
+    redirect = false;
+    return ok;
+  };
+  for (char c : line) {
+    if (c == ' ' || c == '\t') {
+      if (!flush()) return false;
+    } else if (c == '>') {
+      if (!flush() || redirect) return false;
+      redirect = true;
+    } else if (c == '<' || c == '|') {
+      return false;
+    } else {
+      word += c;
+    }
+  }
+  return flush() && !redirect;
+}
+
+// The paths of a COPY command's words (the word COPY itself may lead).
+// False for anything COPY is not asked to do here (concatenation with "+",
+// unknown switches, more than two paths).
+bool copy_paths(const std::vector<std::string>& words, std::vector<std::string>& paths) {
+  const size_t first = !words.empty() && detail::upper_ascii(words[0]) == "COPY" ? 1 : 0;
+  for (size_t i = first; i < words.size(); ++i) {
+    const std::string w = detail::upper_ascii(words[i]);
+    if (w.find('+') != std::string::npos) return false;
+    if (w[0] != '/') {
+      paths.push_back(w);
+    } else if (w != "/Y" && w != "/-Y" && w != "/V" && w != "/A" && w != "/B") {
+      return false;
+    }
+  }
+  return !paths.empty() && paths.size() <= 2;
+}
+
+// Appends the bytes of one source file to tf. 0 or the COPY result;
+// mtime receives the source's modification time.
+int append_source(const std::string& source, const std::string& dst_host, detail::TempFile& tf,
+                  struct timespec& mtime) {
+  ResolvedPath src;
+  int rc = resolve(source, src);
+  if (rc != 0) return rc;
+  if (!src.exists) return 53;
+  // The file cannot be copied onto itself; a record-manager file in use or
+  // with a hot journal may be half written.
+  if (src.host_path == dst_host || detail::record_manager_busy(src.host_path)) return 70;
+  if (detail::probe_share(src.host_path, detail::share_request(4, true, false)) != 0) return 70;
+  const int fd = host_calls().open(src.host_path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return error_number(errno, Call::kFile);
+  std::string buf(65536, '\0');
+  while (rc == 0) {
+    const long n = host_calls().read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) rc = error_number(errno, Call::kFile);
+    if (n <= 0) break;
+    const int err = detail::temp_write(tf, std::string_view(buf.data(), static_cast<size_t>(n)));
+    if (err != 0) rc = error_number(err, Call::kFile);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) mtime = st.st_mtim;
+  ::close(fd);
+  return rc;
+}
+
+// Copies the bytes of every source, in order, into one target file,
+// through a temporary file: a failed copy leaves the target as it was.
+int copy_into(const std::vector<std::string>& sources, const std::string& target) {
+  ResolvedPath dst;
+  int rc = resolve(target, dst);
+  if (rc != 0) return rc;
+  struct stat st {};
+  if (dst.exists && ::stat(dst.host_path.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || detail::host_read_only(dst.host_path))) {
+    return 70;
+  }
+  if (dst.exists &&
+      (detail::record_manager_busy(dst.host_path) ||
+       detail::probe_share(dst.host_path, detail::share_request(4, false, true)) != 0)) {
+    return 70;
+  }
+  detail::TempFile tf;
+  int err = detail::temp_begin(dst.host_path, tf);
+  if (err != 0) return error_number(err, Call::kFile);
+  struct timespec times[2] = {};
+  for (const std::string& source : sources) {
+    rc = append_source(source, dst.host_path, tf, times[1]);
+    if (rc != 0) {
+      detail::temp_abort(tf);
+      return rc;
+    }
+  }
+  // Kept: COPY gives a single copied file its source's date and time.
+  times[0] = times[1];
+  if (sources.size() == 1) (void)::futimens(tf.fd, times);
+  err = detail::temp_commit(tf);
+  return err == 0 ? 0 : error_number(err, Call::kFile);
+}
+
+std::string env_drive_map() {
+  std::string spec;
+  for (const DriveEntry& d : drive_map()) {
+    if (!spec.empty()) spec += ";";
+    spec += std::string(1, d.letter) + "=" + (d.host_root.empty() ? "/" : d.host_root);
+    if (d.remote) spec += ",remote";
+    if (d.not_ready) spec += ",notready";
+  }
+  return spec;
+}
+
+}  // namespace
+
+std::vector<std::string> child_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("TXDRIVES=", 0) == 0 || entry.rfind("TXCURDIR=", 0) == 0) continue;
+    env.push_back(entry);
+  }
+  env.push_back("TXDRIVES=" + env_drive_map());
+  std::string dir;
+  if (current_dir(0, dir) == 0) {
+    env.push_back("TXCURDIR=" + std::string(1, static_cast<char>('A' + current_drive() - 1)) + ":" +
+                  dir);
+  }
+  return env;
+}
+
+namespace {
+
+int find_program(std::string_view program, ResolvedPath& r) {
+  int rc = resolve(program, r);
+  if (rc != 0) return rc;
+  std::string_view dir;
+  std::string_view last;
+  detail::split_last(program, dir, last);
+  if (!r.exists && last.find('.') == std::string_view::npos) {
+    for (const char* ext : {".EXE", ".COM"}) {
+      if (resolve(std::string(program) + ext, r) == 0 && r.exists) break;
+    }
+  }
+  struct stat st {};
+  if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 53;
+  return 0;
+}
+
+}  // namespace
+
+int copy_command(std::string_view args) noexcept {
+  try {
+    std::vector<std::string> words;
+    std::vector<std::string> paths;
+    if (!split_command(args, words) || !copy_paths(words, paths)) return 5;
+    std::string source = paths[0];
+    if (!has_wild(source) && dir_exists(source)) source += "\\*.*";  // COPY DIR copies its files
+    std::vector<FoundEntry> found;
+    int rc = find_files(source, 0, found);
+    if (rc != 0) return detail::run_time_form(rc);
+    std::string_view src_dir;
+    std::string_view src_last;
+    detail::split_last(source, src_dir, src_last);
+    std::string target = paths.size() > 1 ? paths[1] : std::string();
+    if (has_wild(target)) return 5;
+    const bool to_dir = target.empty() || target.back() == '\\' || target.back() == '/' ||
+                        target.back() == ':' || dir_exists(target);
+    if (to_dir && !target.empty() && target.back() != '\\' && target.back() != '/' &&
+        target.back() != ':') {
+      target += "\\";
+    }
+    if (!to_dir) {  // one target file: the sources go into it one after the other
+      std::vector<std::string> sources;
+      for (const FoundEntry& e : found) sources.push_back(std::string(src_dir) + e.name);
+      return copy_into(sources, target);
+    }
+    for (const FoundEntry& e : found) {
+      rc = copy_into({std::string(src_dir) + e.name}, target + e.name);
+      if (rc != 0) return rc;
+    }
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int run_program(std::string_view program, const std::vector<std::string>& args,
+                int& exit_code) noexcept {
+  try {
+    exit_code = 0;
+    ResolvedPath r;
+    int rc = find_program(program, r);
+    if (rc != 0) return rc;
+    std::vector<std::string> env = child_environment();
+    std::vector<char*> argv;
+    argv.push_back(r.host_path.data());
+    std::vector<std::string> arg_copy(args);
+    for (std::string& a : arg_copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string dir;
+    ResolvedPath cwd;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (current_dir(0, dir) == 0 &&
+        resolve(std::string(1, static_cast<char>('A' + current_drive() - 1)) + ":" + dir, cwd) ==
+            0) {
+      posix_spawn_file_actions_addchdir_np(&actions, cwd.host_path.c_str());
+    }
+    pid_t pid = 0;
+    const int err =
+        posix_spawn(&pid, r.host_path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return err == ENOENT ? 53 : 70;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return 57;
+    }
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int run_command(std::string_view line, int& exit_code) noexcept {
+  try {
+    exit_code = 0;
+    std::vector<std::string> words;
+    if (!split_command(line, words) || words.empty()) return 5;
+    if (detail::upper_ascii(words[0]) == "COPY") {
+      const int rc = copy_command(line);
+      exit_code = rc == 0 ? 0 : 1;
+      return rc;
+    }
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    return run_program(words[0], args, exit_code);
+  } catch (...) {
+    return 7;
+  }
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,330 @@
+// dos_files.cpp: the run time's numbered file channels (OPEN ... AS #n,
+// LINE INPUT #, PRINT #, GET/PUT, SEEK, LOF, LOC, EOF, FREEFILE, CLOSE).
+// Modes: sequential input, output, append, random (records by number) and
+// binary (bytes at a position). Sharing between processes is in
+// dos_sharing.cpp; paths and errors come from the rest of the layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_sharing.h"
+
+namespace platform::dos {
+namespace {
+
+using detail::Call;
+using detail::error_number;
+
+constexpr int kMaxChannel = 255;
+constexpr int kDefaultRecLen = 128;
+
+struct Channel {
+  bool open = false;
+  int fd = -1;
+  uint16_t kind = 0;  // kModeInput, kModeOutput, ...
+  bool can_read = false;
+  bool can_write = false;
+  int rec_len = kDefaultRecLen;
+  int64_t pos = 0;    // byte offset of the next read or write
+  std::string ahead;  // sequential input: bytes read from pos onward
+  std::string host_path;
+};
+
+std::array<Channel, kMaxChannel + 1> g_channels;
+
+Channel* channel(int file_no) {
+  if (file_no < 1 || file_no > kMaxChannel || !g_channels[static_cast<size_t>(file_no)].open) {
+    return nullptr;
+  }
+  return &g_channels[static_cast<size_t>(file_no)];
+}
+
+bool valid_kind(uint16_t kind) {
+  return kind == kModeInput || kind == kModeOutput || kind == kModeRandom || kind == kModeAppend ||
+         kind == kModeBinary;
+}
+
+// What an open may do, from its file mode and access bits. Random and
+// binary files without an access clause read and write.
+void access_of(uint16_t kind, int access, bool& read, bool& write) {
+  read = kind == kModeInput;
+  write = kind == kModeOutput || kind == kModeAppend;
+  if (kind == kModeRandom || kind == kModeBinary) {
+    read = access == 0 || (access & 1) != 0;
+    write = access == 0 || (access & 2) != 0;
+  }
+}
+
+// Opens the host file with the widest host access that works: read and
+// write lets the descriptor take the sharing gate; our own flags decide
+// what the channel may do.
+int open_host(const std::string& host_path, bool create, bool read, bool write, bool& fd_writes) {
+  const int extra = O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd = host_calls().open(host_path.c_str(), O_RDWR | extra, 0666);
+  fd_writes = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
+    if (!write) {
+      fd = host_calls().open(host_path.c_str(), O_RDONLY | extra, 0666);
+    } else if (!read) {
+      fd = host_calls().open(host_path.c_str(), O_WRONLY | extra, 0666);
+      fd_writes = fd >= 0;
+    }
+  }
+  return fd;
+}
+
+int seek_to(int fd, int64_t pos) {
+  return ::lseek(fd, static_cast<off_t>(pos), SEEK_SET) < 0 ? errno : 0;
+}
+
+// Reads up to count bytes at pos. 0 or errno; out holds what was read.
+int read_bytes(int fd, int64_t pos, size_t count, std::string& out) {
+  out.clear();
+  int err = seek_to(fd, pos);
+  std::string buf(count, '\0');
+  size_t got = 0;
+  while (err == 0 && got < count) {
+    const long n = host_calls().read(fd, buf.data() + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  buf.resize(got);
+  out = std::move(buf);
+  return err;
+}
+
+int64_t host_size(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+int free_file() noexcept {
+  for (int n = 1; n <= kMaxChannel; ++n) {
+    if (!g_channels[static_cast<size_t>(n)].open) return n;
+  }
+  return 0;
+}
+
+namespace {
+
+// What an OPEN asks for, decoded from its mode word.
+struct OpenRequest {
+  uint16_t kind = 0;
+  int access = 0;
+  int sharing = 0;
+  bool read = false;
+  bool write = false;
+};
+
+// Resolves path and applies the DOS rules before any host open: a
+// directory, a missing file, a read-only file. 0 or the open's result.
+int check_target(std::string_view path, OpenRequest& req, ResolvedPath& r, bool& exists) {
+  int rc = resolve(path, r);
+  if (rc != 0) return rc;
+  struct stat st {};
+  exists = r.exists && ::stat(r.host_path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return 75;
+  if (!exists && !req.write) return 53;
+  if (exists && req.write && detail::host_read_only(r.host_path)) {
+    // Checked here: root would write the file regardless of its bits.
+    const bool any_access = (req.kind == kModeRandom || req.kind == kModeBinary) && req.access == 0;
+    if (!any_access) return 70;
+    req.write = false;  // the run time falls back to reading such a file
+  }
+  return 0;
+}
+
+}  // namespace
+
+int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) noexcept {
+  try {
+    if (file_no < 1 || file_no > kMaxChannel) return 52;
+    if (g_channels[static_cast<size_t>(file_no)].open) return 55;
+    OpenRequest req;
+    req.kind = mode & 0xFF;
+    req.access = (mode >> 8) & 3;
+    req.sharing = (mode >> 12) & 7;
+    if (!valid_kind(req.kind) || req.sharing > 4) return 54;
+    access_of(req.kind, req.access, req.read, req.write);
+    ResolvedPath r;
+    bool exists = false;
+    int rc = check_target(path, req, r, exists);
+    if (rc != 0) return rc;
+    bool fd_writes = false;
+    const int fd = open_host(r.host_path, !exists, req.read, req.write, fd_writes);
+    if (fd < 0) return error_number(errno, Call::kFile);
+    rc = detail::take_share(fd, fd_writes, detail::share_request(req.sharing, req.read, req.write));
+    // Output empties the file only once the sharing check let it in.
+    if (rc == 0 && req.kind == kModeOutput && ::ftruncate(fd, 0) != 0) {
+      rc = error_number(errno, Call::kFile);
+    }
+    if (rc != 0) {
+      ::close(fd);
+      return rc;
+    }
+    Channel& ch = g_channels[static_cast<size_t>(file_no)];
+    ch = Channel();
+    ch.open = true;
+    ch.fd = fd;
+    ch.kind = req.kind;
+    ch.can_read = req.read;
+    ch.can_write = req.write;
+    ch.rec_len = rec_len > 0 ? rec_len : kDefaultRecLen;
+    ch.pos = req.kind == kModeAppend ? host_size(fd) : 0;
+    ch.host_path = r.host_path;
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int close_file(int file_no) noexcept {
+  Channel* ch = channel(file_no);
+  if (ch == nullptr) return 52;
+  const int rc = ::close(ch->fd) == 0 ? 0 : error_number(errno, Call::kFile);
+  *ch = Channel();
+  return rc;
+}
+
+void close_all_files() noexcept {
+  for (int n = 1; n <= kMaxChannel; ++n) (void)close_file(n);
+}
+
+bool is_open(int file_no) noexcept {
+  return channel(file_no) != nullptr;
+}
+
+int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept {
+  try {
+    out.clear();
+    Channel* ch = channel(file_no);
+    if (ch == nullptr) return 52;
+    if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
+    if (!ch->can_read) return 70;
+    const bool random = ch->kind == kModeRandom;
+    if (random && pos == 0) return 63;
+    int64_t at = ch->pos;
+    if (pos > 0 || (!random && pos == 0)) at = random ? (pos - 1) * ch->rec_len : pos;
+    const int err = read_bytes(ch->fd, at, count, out);
+    if (err != 0) return error_number(err, Call::kFile);
+    // GET past the end of a random file gives NULs, as the run time did.
+    if (random) out.resize(count, '\0');
+    ch->pos = at + static_cast<int64_t>(out.size());
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept {
+  Channel* ch = channel(file_no);
+  if (ch == nullptr) return 52;
+  if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
+  if (!ch->can_write) return 70;
+  const bool random = ch->kind == kModeRandom;
+  if (random && pos == 0) return 63;
+  if (random && bytes.size() > static_cast<size_t>(ch->rec_len)) return 59;
+  int64_t at = ch->pos;
+  if (pos > 0 || (!random && pos == 0)) at = random ? (pos - 1) * ch->rec_len : pos;
+  int err = seek_to(ch->fd, at);
+  if (err == 0) err = detail::write_all(ch->fd, bytes);
+  if (err != 0) return error_number(err, Call::kFile);
+  ch->pos = at + static_cast<int64_t>(bytes.size());
+  return 0;
+}
+
+int seek(int file_no, int64_t pos) noexcept {
+  Channel* ch = channel(file_no);
+  if (ch == nullptr) return 52;
+  if (ch->kind == kModeRandom) {
+    if (pos < 1) return 63;
+    ch->pos = (pos - 1) * ch->rec_len;
+  } else {
+    if (pos < 0) return 63;
+    ch->pos = pos;
+  }
+  ch->ahead.clear();
+  return 0;
+}
+
+int file_size(int file_no, int64_t& bytes) noexcept {
+  bytes = 0;
+  Channel* ch = channel(file_no);
+  if (ch == nullptr) return 52;
+  struct stat st {};
+  if (::fstat(ch->fd, &st) != 0) return error_number(errno, Call::kFile);
+  bytes = st.st_size;
+  return 0;
+}
+
+int64_t position(int file_no) noexcept {
+  const Channel* ch = channel(file_no);
+  return ch == nullptr ? -1 : ch->pos;
+}
+
+bool at_end(int file_no) noexcept {
+  const Channel* ch = channel(file_no);
+  return ch == nullptr || ch->pos >= host_size(ch->fd);
+}
+
+int line_input(int file_no, std::string& line) noexcept {
+  try {
+    line.clear();
+    Channel* ch = channel(file_no);
+    if (ch == nullptr) return 52;
+    if (ch->kind != kModeInput) return 54;
+    const size_t chunk = static_cast<size_t>(ch->rec_len < 512 ? 512 : ch->rec_len);
+    size_t lf = ch->ahead.find('\n');
+    while (lf == std::string::npos) {
+      std::string more;
+      const int err =
+          read_bytes(ch->fd, ch->pos + static_cast<int64_t>(ch->ahead.size()), chunk, more);
+      if (err != 0) return error_number(err, Call::kFile);
+      if (more.empty()) break;
+      ch->ahead += more;
+      lf = ch->ahead.find('\n');
+    }
+    if (lf == std::string::npos && ch->ahead.empty()) return 62;  // input past end
+    const size_t take = lf == std::string::npos ? ch->ahead.size() : lf + 1;
+    line = ch->ahead.substr(0, lf == std::string::npos ? take : lf);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF
+    ch->ahead.erase(0, take);
+    ch->pos += static_cast<int64_t>(take);
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int print_text(int file_no, std::string_view text, bool newline) noexcept {
+  try {
+    Channel* ch = channel(file_no);
+    if (ch == nullptr) return 52;
+    if (ch->kind != kModeOutput && ch->kind != kModeAppend) return 54;
+    std::string bytes(text);
+    if (newline) bytes += "\r\n";
+    if (ch->kind == kModeAppend) ch->pos = host_size(ch->fd);
+    int err = seek_to(ch->fd, ch->pos);
+    if (err == 0) err = detail::write_all(ch->fd, bytes);
+    if (err != 0) return error_number(err, Call::kFile);
+    ch->pos += static_cast<int64_t>(bytes.size());
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+std::string channel_host_path(int file_no) {
+  const Channel* ch = channel(file_no);
+  return ch == nullptr ? std::string() : ch->host_path;
+}
+
+}  // namespace platform::dos

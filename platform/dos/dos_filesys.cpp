@@ -1,0 +1,270 @@
+// dos_filesys.cpp: the run time's file-system statements (KILL, NAME,
+// MKDIR, RMDIR), the whole-file replace, file length, and the companion
+// files of a record-manager file (journal, lock file) that go along with
+// it. The numbered channels are in dos_files.cpp.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_sharing.h"
+
+namespace platform::dos {
+namespace detail {
+
+int write_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const long n = host_calls().write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+std::vector<std::string> companions_of(const std::string& host_path) {
+  std::vector<std::string> out;
+  const size_t slash = host_path.rfind('/');
+  const std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
+  const std::string prefix = host_path.substr(slash + 1) + "-";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+      out.push_back(host_join(dir, name));
+    }
+  }
+  ::closedir(d);
+  return out;
+}
+
+// The contract with platform/btrieve (see dos.h): every open of a record-
+// manager file holds an OFD read lock on byte 0 of "<host name>-lock". A
+// write-lock probe there fails while any process has the file open.
+bool record_manager_busy(const std::string& host_path) {
+  struct stat st {};
+  const std::string journal = host_path + "-journal";
+  if (::stat(journal.c_str(), &st) == 0 && st.st_size > 0) return true;  // hot journal
+  const std::string lock = host_path + "-lock";
+  int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  const bool writable = fd >= 0;
+  if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);  // read-only media
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  bool busy = false;
+  if (writable) {
+    busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
+  } else {
+    busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  }
+  ::close(fd);  // releases the probe at once
+  return busy;
+}
+
+int temp_begin(const std::string& target_host_path, TempFile& tf) noexcept {
+  static unsigned counter = 0;
+  tf = TempFile();
+  tf.target_path = target_host_path;
+  const size_t slash = target_host_path.rfind('/');
+  const std::string dir = target_host_path.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A dot-file: invisible to every DOS service while it exists.
+    tf.temp_path =
+        dir + ".tx-replace-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    tf.fd = host_calls().open(tf.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (tf.fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int temp_write(TempFile& tf, std::string_view bytes) noexcept {
+  return write_all(tf.fd, bytes);
+}
+
+int temp_commit(TempFile& tf) noexcept {
+  int err = ::fsync(tf.fd) == 0 ? 0 : errno;
+  if (::close(tf.fd) != 0 && err == 0) err = errno;
+  tf.fd = -1;
+  if (err == 0 && host_calls().rename(tf.temp_path.c_str(), tf.target_path.c_str()) != 0)
+    err = errno;
+  if (err != 0) {
+    (void)::unlink(tf.temp_path.c_str());
+    return err;
+  }
+  const size_t slash = tf.target_path.rfind('/');
+  const int dfd = ::open(slash == 0 ? "/" : tf.target_path.substr(0, slash).c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);  // the rename itself survives a crash
+    ::close(dfd);
+  }
+  return 0;
+}
+
+void temp_abort(TempFile& tf) noexcept {
+  if (tf.fd >= 0) ::close(tf.fd);
+  tf.fd = -1;
+  if (!tf.temp_path.empty()) (void)::unlink(tf.temp_path.c_str());
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Call;
+using detail::error_number;
+
+// Deletes one host file with its companions. 70 for a read-only file or a
+// record-manager file in use: checked here, since root would not be stopped.
+int delete_host_file(const std::string& host_path) {
+  if (detail::host_read_only(host_path)) return 70;
+  if (detail::record_manager_busy(host_path)) return 70;
+  if (detail::probe_share(host_path, detail::exclusive_use()) != 0) return 70;  // open elsewhere
+  if (host_calls().unlink(host_path.c_str()) != 0) return error_number(errno, Call::kFile);
+  for (const std::string& c : detail::companions_of(host_path))
+    (void)host_calls().unlink(c.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int delete_file(std::string_view path) noexcept {
+  try {
+    // KILL takes wildcards: every normal file that matches is deleted.
+    std::vector<FoundEntry> found;
+    int rc = find_files(path, 0, found);
+    if (rc != 0) return detail::run_time_form(rc);
+    std::string_view dir;
+    std::string_view last;
+    detail::split_last(path, dir, last);
+    int first_error = 0;
+    for (const FoundEntry& e : found) {
+      ResolvedPath r;
+      rc = resolve(std::string(dir) + e.name, r);
+      if (rc == 0) rc = r.exists ? delete_host_file(r.host_path) : 53;
+      if (rc != 0 && first_error == 0) first_error = rc;
+    }
+    return first_error;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int rename_file(std::string_view from, std::string_view to) noexcept {
+  try {
+    ResolvedPath src;
+    ResolvedPath dst;
+    int rc = resolve(from, src);
+    if (rc == 0) rc = resolve(to, dst);
+    if (rc != 0) return rc;
+    if (!src.exists) return 53;
+    if (src.drive != dst.drive) return 74;
+    if (dst.exists && src.host_path != dst.host_path) return 58;
+    // Moving an open record-manager file would split it from its journal.
+    if (detail::record_manager_busy(src.host_path)) return 70;
+    if (detail::probe_share(src.host_path, detail::exclusive_use()) != 0) return 70;
+    const std::vector<std::string> companions = detail::companions_of(src.host_path);
+    if (host_calls().rename(src.host_path.c_str(), dst.host_path.c_str()) != 0) {
+      return error_number(errno, Call::kFile);
+    }
+    for (const std::string& c : companions) {
+      const std::string suffix = c.substr(src.host_path.size());
+      (void)host_calls().rename(c.c_str(), (dst.host_path + suffix).c_str());
+    }
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int make_dir(std::string_view path) noexcept {
+  try {
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return rc;
+    if (r.exists) return 75;
+    if (host_calls().mkdir(r.host_path.c_str(), 0777) != 0)
+      return error_number(errno, Call::kMakeDir);
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int remove_dir(std::string_view path) noexcept {
+  try {
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return rc;
+    struct stat st {};
+    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
+    if (r.dos_path.size() <= 3) return 75;  // a drive's root
+    // DOS refuses to remove any drive's current directory.
+    for (const DriveEntry& d : drive_map()) {
+      std::string cur;
+      ResolvedPath c;
+      if (d.not_ready || current_dir(d.letter - 'A' + 1, cur) != 0) continue;
+      if (resolve(std::string(1, d.letter) + ":" + cur, c) == 0 && c.host_path == r.host_path)
+        return 75;
+    }
+    if (::rmdir(r.host_path.c_str()) != 0) return error_number(errno, Call::kPath);
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int replace_file(std::string_view path, std::string_view bytes) noexcept {
+  try {
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return rc;
+    struct stat st {};
+    if (r.exists && ::stat(r.host_path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode) || detail::host_read_only(r.host_path)) return 70;
+      if (detail::record_manager_busy(r.host_path)) return 70;
+      if (detail::probe_share(r.host_path, detail::share_request(4, false, true)) != 0) return 70;
+    }
+    detail::TempFile tf;
+    int err = detail::temp_begin(r.host_path, tf);
+    if (err == 0) err = detail::temp_write(tf, bytes);
+    if (err == 0 && r.exists) {
+      (void)::fchmod(tf.fd, st.st_mode & 07777);
+      detail::copy_stored_attr(r.host_path, tf.temp_path);
+    }
+    if (err == 0) return (err = detail::temp_commit(tf)) == 0 ? 0 : error_number(err, Call::kFile);
+    detail::temp_abort(tf);
+    return error_number(err, Call::kFile);
+  } catch (...) {
+    return 7;
+  }
+}
+
+int file_length(std::string_view path, int64_t& bytes) noexcept {
+  try {
+    bytes = 0;
+    ResolvedPath r;
+    const int rc = resolve(path, r);
+    if (rc != 0) return rc;
+    struct stat st {};
+    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 53;
+    bytes = st.st_size;
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+}  // namespace platform::dos

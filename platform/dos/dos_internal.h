@@ -1,0 +1,123 @@
+// dos_internal.h: what the files of platform/dos share behind dos.h: the
+// drive state, the parsed form of a DOS path, the case-insensitive
+// directory look-up, the error table's entry points and the companion
+// files of a record-manager file. Nothing outside platform/dos includes it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+namespace platform::dos::detail {
+
+// ------------------------------------------------------------ drive state
+// Invariant: cur_dir[n] holds the components (upper case, 8.3) of drive
+// n's current directory, n = 1 (A:) to 26; empty at the root.
+struct DosState {
+  std::vector<DriveEntry> drives;
+  int current = 0;  // 1 = A:, 0 while no drive is mapped
+  std::array<std::vector<std::string>, 27> cur_dir;
+  bool initialised = false;
+};
+// The process's drive state; the first use reads the environment
+// (init_from_environment) unless a drive map was set before.
+DosState& state() noexcept;
+
+// ------------------------------------------------------------ DOS paths
+struct ParsedPath {
+  char drive = 0;  // 'A' to 'Z'
+  const DriveEntry* entry = nullptr;
+  std::vector<std::string> parts;  // upper case, 8.3 cut; no "." or ".."
+  bool trailing_sep = false;       // the text ended with "\" or "/"
+};
+
+// Parses path against the current drive and directory. wild_last lets the
+// last component hold '?' and '*'. 0, 64 (bad name), 68 (unmapped drive),
+// 71 (not-ready drive).
+int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexcept;
+// One component cut to 8.3 and upper-cased; false for a name DOS refuses.
+bool normalise_component(std::string_view raw, bool wild, std::string& out);
+
+// Walks the first count components of p as directories. 0 with host_dir,
+// or 76 when one is missing or not a directory.
+int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept;
+// Host name in host_dir that DOS sees as dos_name, looked up without regard
+// to case. The exact upper-case name wins; otherwise the smallest host name
+// in byte order, so the answer never depends on the directory's order.
+bool lookup_entry(const std::string& host_dir, const std::string& dos_name, std::string& host_name);
+
+struct HostEntry {
+  std::string dos_name;   // upper case
+  std::string host_name;  // as on the host
+};
+// The entries of host_dir that DOS can see, one per DOS name, sorted by DOS
+// name. errno_out receives the failing errno (0 on success).
+std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out);
+
+std::string host_join(const std::string& dir, const std::string& name);
+std::string dos_text(const ParsedPath& p, size_t count);
+std::string upper_ascii(std::string_view text);
+
+// Splits a DOS path into the directory text (with its drive and final
+// separator, "" when none) and the last component.
+void split_last(std::string_view path, std::string_view& dir, std::string_view& last);
+
+// ----------------------------------------------------------- error table
+enum class Call {
+  kFile,     // a run-time call on a file (OPEN, KILL, NAME): 53 for ENOENT
+  kPath,     // a run-time call on a directory (CHDIR, RMDIR): 76 for ENOENT
+  kMakeDir,  // MKDIR: 75 for EEXIST
+  kDosFile,  // a DOS call naming a file: 1002 for ENOENT
+  kDosPath,  // a DOS call naming a directory: 1003 for ENOENT
+};
+// Conditions of our own that the table maps like host errors.
+inline constexpr int kErrUnmappedDrive = -1;
+inline constexpr int kErrNotReady = -2;
+inline constexpr int kErrBadName = -3;
+// The system's number for a host errno (or one of the kErr values).
+int error_number(int host_errno, Call call) noexcept;
+// The DOS-call form (1000 + code) of a run-time number from resolve.
+int dos_form(int run_time_number, bool names_file) noexcept;
+// The run-time form of a DOS-call number from find_files (1018 and 1002
+// become 53, 1003 76, 1015 68, 1021 71).
+int run_time_form(int dos_number) noexcept;
+
+// ------------------------------------------------------------- attributes
+// Attribute bits of a host file as DOS reports them (directory bit from
+// the host type, read-only from the stored bits or the write bit).
+uint8_t host_attr(const std::string& host_path, const struct stat& st);
+bool host_read_only(const std::string& host_path);
+// Copies the stored DOS attributes of from onto to (for replace_file).
+void copy_stored_attr(const std::string& from, const std::string& to);
+
+// ------------------------------------------- record-manager companions
+// Companion host files of host_path: "<host name>-..." in the same
+// directory (the journal, the lock file).
+std::vector<std::string> companions_of(const std::string& host_path);
+// True while another process holds the record-manager file open (an OFD
+// read lock on byte 0 of "<host name>-lock") or its journal is hot.
+bool record_manager_busy(const std::string& host_path);
+
+// ------------------------------------------------------- atomic writer
+// Writes a whole file through a temporary host file in the same directory
+// (a name DOS cannot see) and renames it over the target.
+struct TempFile {
+  int fd = -1;
+  std::string temp_path;
+  std::string target_path;
+};
+int temp_begin(const std::string& target_host_path, TempFile& tf) noexcept;  // 0 or errno
+int temp_write(TempFile& tf, std::string_view bytes) noexcept;               // 0 or errno
+int temp_commit(TempFile& tf) noexcept;                                      // 0 or errno
+void temp_abort(TempFile& tf) noexcept;
+
+// Writes all bytes through host_calls().write. 0 or errno.
+int write_all(int fd, std::string_view bytes) noexcept;
+
+}  // namespace platform::dos::detail

@@ -1,0 +1,261 @@
+// dos_paths.cpp: DOS paths to host paths. Parsing (drive, "\" and "/",
+// "." and "..", 8.3 cutting), confinement to the drive's root, and the
+// case-insensitive look-up of each component, done on every call with no
+// cache. The drive map and current directories are in drive_map.cpp.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/dos/dos_internal.h"
+
+namespace platform::dos {
+namespace detail {
+namespace {
+
+bool is_sep(char c) {
+  return c == '\\' || c == '/';
+}
+
+// Characters DOS refuses in a name (besides control characters).
+bool refused_char(unsigned char c) {
+  if (c < 0x21 || c == 0x7F) return true;
+  return std::strchr("\"+,/:;<=>[\\]|.", c) != nullptr;
+}
+
+// One part (name or extension) of a host name as DOS would accept it.
+bool valid_part(std::string_view part, size_t max_len) {
+  if (part.empty() || part.size() > max_len) return false;
+  for (char c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    if (refused_char(u) || c == '*' || c == '?') return false;
+  }
+  return true;
+}
+
+// True when host name is "<other>-..." and <other> exists beside it: a
+// companion of a record-manager file, which DOS must not see.
+bool is_companion(const std::string& host_dir, const std::string& name) {
+  for (size_t k = name.find('-'); k != std::string::npos; k = name.find('-', k + 1)) {
+    struct stat st {};
+    if (k > 0 && ::lstat(host_join(host_dir, name.substr(0, k)).c_str(), &st) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string host_join(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string dos_text(const ParsedPath& p, size_t count) {
+  std::string out(1, p.drive);
+  out += ":";
+  for (size_t i = 0; i < count && i < p.parts.size(); ++i) out += "\\" + p.parts[i];
+  if (count == 0) out += "\\";
+  return out;
+}
+
+bool normalise_component(std::string_view raw, bool wild, std::string& out) {
+  const size_t dot = raw.find('.');
+  std::string_view name = raw.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : raw.substr(dot + 1);
+  if (name.empty() || ext.find('.') != std::string_view::npos) return false;
+  for (char c : raw) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '.') continue;
+    if ((c == '*' || c == '?') ? !wild : refused_char(u)) return false;
+  }
+  // Kept: DOS cuts an over-long name to 8 and extension to 3 characters.
+  out = upper_ascii(name.substr(0, 8));
+  if (!ext.empty()) out += "." + upper_ascii(ext.substr(0, 3));
+  return true;
+}
+
+int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexcept {
+  try {
+    DosState& s = state();
+    out = ParsedPath();
+    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);  // DOS ignores them
+    int drive = s.current;
+    if (path.size() >= 2 && path[1] == ':') {
+      const char letter = upper_ascii(path.substr(0, 1))[0];
+      if (letter < 'A' || letter > 'Z') return 64;
+      drive = letter - 'A' + 1;
+      path.remove_prefix(2);
+    }
+    if (drive < 1 || drive > 26) return 68;
+    out.drive = static_cast<char>('A' + drive - 1);
+    out.entry = find_drive(out.drive);
+    if (out.entry == nullptr) return 68;
+    if (out.entry->not_ready) return 71;
+    if (path.empty() || !is_sep(path.front())) out.parts = s.cur_dir[static_cast<size_t>(drive)];
+    out.trailing_sep = !path.empty() && is_sep(path.back());
+    size_t last_start = path.size();
+    while (last_start > 0 && !is_sep(path[last_start - 1])) --last_start;
+    size_t pos = 0;
+    while (pos < path.size()) {
+      size_t end = pos;
+      while (end < path.size() && !is_sep(path[end])) ++end;
+      const std::string_view raw = path.substr(pos, end - pos);
+      const bool last = pos == last_start;
+      pos = end + 1;
+      if (raw.empty() || raw == ".") continue;
+      if (raw == "..") {
+        // Invariant: a path never climbs above its drive's root.
+        if (!out.parts.empty()) out.parts.pop_back();
+        continue;
+      }
+      std::string part;
+      if (!normalise_component(raw, wild_last && last, part)) return 64;
+      out.parts.push_back(part);
+    }
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+bool lookup_entry(const std::string& host_dir, const std::string& dos_name,
+                  std::string& host_name) {
+  struct stat st {};
+  if (::lstat(host_join(host_dir, dos_name).c_str(), &st) == 0) {
+    host_name = dos_name;  // the name this layer creates: the common case
+    return true;
+  }
+  DIR* dir = ::opendir(host_dir.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (!is_dos_name(name) || upper_ascii(name) != dos_name || is_companion(host_dir, name))
+      continue;
+    if (!found || name < host_name) host_name = name;
+    found = true;
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out) {
+  errno_out = 0;
+  std::vector<HostEntry> result;
+  DIR* dir = ::opendir(host_dir.c_str());
+  if (dir == nullptr) {
+    errno_out = errno;
+    return result;
+  }
+  std::set<std::string> all;
+  while (const dirent* e = ::readdir(dir)) all.insert(e->d_name);
+  ::closedir(dir);
+  std::map<std::string, std::string> best;  // DOS name -> host name
+  for (const std::string& name : all) {
+    if (!is_dos_name(name)) continue;
+    bool companion = false;  // "<name>-..." beside a record-manager file
+    for (size_t k = name.find('-'); k != std::string::npos && !companion;
+         k = name.find('-', k + 1)) {
+      companion = k > 0 && all.count(name.substr(0, k)) > 0;
+    }
+    if (companion) continue;
+    const std::string up = upper_ascii(name);
+    auto it = best.find(up);
+    if (it == best.end()) {
+      best.emplace(up, name);
+    } else if (name == up || (it->second != up && name < it->second)) {
+      it->second = name;
+    }
+  }
+  for (const auto& [dos_name, host_name] : best) result.push_back({dos_name, host_name});
+  return result;
+}
+
+int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept {
+  try {
+    host_dir = p.entry->host_root.empty() ? "/" : p.entry->host_root;
+    for (size_t i = 0; i < count && i < p.parts.size(); ++i) {
+      std::string name;
+      if (!lookup_entry(host_dir, p.parts[i], name)) return 76;
+      host_dir = host_join(host_dir, name);
+      struct stat st {};
+      if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
+    }
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+void split_last(std::string_view path, std::string_view& dir, std::string_view& last) {
+  size_t cut = path.size();
+  while (cut > 0 && !is_sep(path[cut - 1])) --cut;
+  if (cut == 0 && path.size() >= 2 && path[1] == ':') cut = 2;
+  dir = path.substr(0, cut);
+  last = path.substr(cut);
+}
+
+}  // namespace detail
+
+int resolve(std::string_view path, ResolvedPath& out) noexcept {
+  try {
+    out = ResolvedPath();
+    std::string_view trimmed = path;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (trimmed.empty()) return 64;
+    detail::ParsedPath p;
+    int rc = detail::parse_dos_path(trimmed, false, p);
+    if (rc != 0) return rc;
+    out.drive = p.drive;
+    std::string dir;
+    const size_t n = p.parts.size();
+    rc = detail::walk_dirs(p, n == 0 ? 0 : n - 1, dir);
+    if (rc != 0) return rc;
+    out.dos_path = detail::dos_text(p, n);
+    if (n == 0) {
+      out.host_path = dir;
+      out.exists = true;
+      return 0;
+    }
+    std::string name;
+    out.exists = detail::lookup_entry(dir, p.parts.back(), name);
+    out.host_path = detail::host_join(dir, out.exists ? name : p.parts.back());
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+bool is_dos_name(std::string_view host_name) noexcept {
+  const size_t dot = host_name.find('.');
+  if (dot == std::string_view::npos) return detail::valid_part(host_name, 8);
+  return detail::valid_part(host_name.substr(0, dot), 8) &&
+         detail::valid_part(host_name.substr(dot + 1), 3);
+}
+
+bool file_exists(std::string_view path) noexcept {
+  ResolvedPath r;
+  struct stat st {};
+  return resolve(path, r) == 0 && r.exists && ::stat(r.host_path.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+bool dir_exists(std::string_view path) noexcept {
+  ResolvedPath r;
+  struct stat st {};
+  return resolve(path, r) == 0 && r.exists && ::stat(r.host_path.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,149 @@
+// ui_demo headless: a key script in, the screen dumps out. Checks what the
+// operator would see at each wait: the form, the message and error boxes,
+// nested windows put back exactly, the prompt line, and the values the
+// program ends with, on 25 and 50 rows.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/ui/demo_install.h"
+
+namespace {
+
+using namespace demo_install;
+
+struct Dump {
+  std::string header;              // "rows 25 cursor ... beeps 0 border 0 mode 3"
+  std::vector<std::string> text;   // one UTF-8 line per row
+  std::vector<std::string> attrs;  // 160 hex digits per row
+};
+
+std::vector<Dump> parse_dumps(const std::string& all) {
+  std::vector<Dump> dumps;
+  std::stringstream ss(all);
+  std::string line;
+  Dump* d = nullptr;
+  bool in_attrs = false;
+  while (std::getline(ss, line)) {
+    if (line.rfind("==== ", 0) == 0) {
+      dumps.emplace_back();
+      d = &dumps.back();
+      in_attrs = false;
+      std::getline(ss, d->header);
+    } else if (d != nullptr && line == "---- attributes") {
+      in_attrs = true;
+    } else if (d != nullptr) {
+      (in_attrs ? d->attrs : d->text).push_back(line);
+    }
+  }
+  return dumps;
+}
+
+bool shows(const Dump& d, const std::string& text) {
+  for (const std::string& row : d.text) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The first dump from `from` on that shows text, or -1.
+int find_dump(const std::vector<Dump>& dumps, const std::string& text, int from = 0) {
+  for (int i = from; i < static_cast<int>(dumps.size()); ++i) {
+    if (shows(dumps[static_cast<size_t>(i)], text)) return i;
+  }
+  return -1;
+}
+
+struct Result {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  std::vector<Dump> dumps;
+};
+
+Result run_demo(const std::string& name, const std::string& field2, const std::string& video,
+                const std::string& script) {
+  fs::path dir = scratch(name);
+  write_control_file(dir, field2);
+  std::ofstream(dir / "keys.txt") << script;
+  std::vector<std::string> env = base_env(dir);
+  env.push_back("TXKEYS=" + (dir / "keys.txt").string());
+  env.push_back("TXSCREENDUMP=" + (dir / "dump.txt").string());
+  env.push_back("TXVIDEO=" + video);
+  Result r;
+  r.exit_code = run({UI_DEMO_PATH}, env, dir / "out.txt", dir / "err.txt");
+  r.out = read_file(dir / "out.txt");
+  r.err = read_file(dir / "err.txt");
+  r.dumps = parse_dumps(read_file(dir / "dump.txt"));
+  return r;
+}
+
+const char* kSession = R"(
+  "smith" {Enter} "12345" {Enter} "123190" {Enter}   # the three fields
+  {F5} {Enter}                                       # the values box, OK
+  {F2} {Enter}                                       # nested windows and an error box
+  {F3} "x" {Enter} "q" {Enter}                       # the prompt line: X is no answer
+  {F10} {Tab} {Enter}                                # quit: Cancel, then OK
+)";
+
+TEST(UiDemoHeadless, ASessionOnTwentyFiveRows) {
+  Result r = run_demo("rows25", "   3", "colour", kSession);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "NAME=SMITH|AMOUNT=    123.45|DATE=123190|ROWS=25|TYPE=3\n");
+  ASSERT_FALSE(r.dumps.empty());
+  const Dump& first = r.dumps.front();
+  ASSERT_EQ(first.text.size(), 25u);
+  EXPECT_EQ(first.header.rfind("rows 25 ", 0), 0u) << first.header;
+  EXPECT_NE(first.text[0].find(" DEMO SUITE \u2500\u2500 Screen Demo "), std::string::npos);
+  EXPECT_EQ(first.text[24].rfind(" F1=Help F2=Windows F3=Prompt F5=Accept F10=Quit", 0), 0u);
+  EXPECT_EQ(first.attrs[0].substr(0, 2), "30");  // title bar: class 4, black on cyan
+
+  int values = find_dump(r.dumps, "Name: SMITH");
+  ASSERT_GE(values, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(values)], "Amount:     123.45"));
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(values)], "<OK>"));
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(values)], "<Cancel>"));
+  EXPECT_NE(r.dumps[static_cast<size_t>(values)].text[24].find("Enter=Accept Esc=Cancel F1=Help"),
+            std::string::npos);
+
+  // The error box over two nested windows; afterwards the form is back
+  // cell for cell, attributes too.
+  int error = find_dump(r.dumps, "This is an error box", values);
+  ASSERT_GT(error, 0);
+  const Dump& box = r.dumps[static_cast<size_t>(error)];
+  EXPECT_TRUE(shows(box, " Outer "));
+  EXPECT_TRUE(shows(box, " Inner "));
+  EXPECT_NE(box.header.find("beeps 1"), std::string::npos) << box.header;
+  const Dump& before = r.dumps[static_cast<size_t>(error - 1)];
+  const Dump& after = r.dumps[static_cast<size_t>(error + 1)];
+  for (int row = 1; row < 22; ++row) {
+    EXPECT_EQ(after.text[static_cast<size_t>(row)], before.text[static_cast<size_t>(row)]) << row;
+    EXPECT_EQ(after.attrs[static_cast<size_t>(row)], before.attrs[static_cast<size_t>(row)]) << row;
+  }
+
+  int prompt = find_dump(r.dumps, "Keep the values (Y/N/Q)? Y", error);
+  ASSERT_GT(prompt, 0);
+  EXPECT_EQ(r.dumps[static_cast<size_t>(prompt)].text[23].rfind("\u2551Keep the values", 0), 0u);
+  int answered = find_dump(r.dumps, "Answer Q", prompt);
+  ASSERT_GT(answered, 0);
+  EXPECT_NE(r.dumps[static_cast<size_t>(answered)].header.find("beeps 1"), std::string::npos);
+
+  int quit = find_dump(r.dumps, "Quit the demo?", answered);
+  ASSERT_GT(quit, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(quit)], "<Cancel>"));
+}
+
+TEST(UiDemoHeadless, FiftyRowsWhenTheRecordAsksForTheRowCount) {
+  Result r = run_demo("rows50", "   3X", "colour rows=50", "{F10} {Tab} {Enter}");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "NAME=|AMOUNT=0|DATE=|ROWS=50|TYPE=7\n");
+  ASSERT_FALSE(r.dumps.empty());
+  const Dump& first = r.dumps.front();
+  ASSERT_EQ(first.text.size(), 50u);
+  EXPECT_NE(first.header.find("border 1"), std::string::npos) << first.header;  // VGA
+  EXPECT_NE(first.text[47].find("Rows:50"), std::string::npos) << first.text[47];
+  EXPECT_EQ(first.text[49].rfind(" F1=Help", 0), 0u);
+  int quit = find_dump(r.dumps, "Quit the demo?");
+  ASSERT_GE(quit, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(quit)], "<OK>"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// ui_demo through the real terminal path: the program runs in a tmux pane
+// of 80 x 25 and of 80 x 50, keys are sent as a terminal sends them, and
+// the pane's text is read back. Skipped when tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/ui/demo_install.h"
+
+namespace {
+
+using namespace demo_install;
+
+class Tmux {
+ public:
+  explicit Tmux(fs::path dir) : dir_(std::move(dir)) {
+    socket_ = "txui" + std::to_string(getpid());
+  }
+  ~Tmux() { tmux({"kill-server"}); }
+  int tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket_});
+    return run(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out",
+               dir_ / "tmux.err");
+  }
+  std::string capture() {
+    tmux({"capture-pane", "-p", "-t", "demo"});
+    return read_file(dir_ / "tmux.out");
+  }
+  // Waits (up to 15 s) until the pane shows text.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 150; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void keys(std::vector<std::string> k) {
+    k.insert(k.begin(), {"send-keys", "-t", "demo"});
+    tmux(k);
+  }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+};
+
+bool have_tmux() {
+  fs::path dir = scratch("probe");
+  return run({"tmux", "-V"}, {"PATH=/usr/bin:/bin"}, dir / "out", dir / "err") == 0;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(line);
+  return out;
+}
+
+struct Size {
+  int rows;
+  const char* field2;
+};
+
+class UiDemoTmux : public ::testing::TestWithParam<Size> {};
+
+TEST_P(UiDemoTmux, FormBoxesAndQuit) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const Size size = GetParam();
+  fs::path dir = scratch("tmux" + std::to_string(size.rows));
+  write_control_file(dir, size.field2);
+  Tmux t(dir);
+  std::string command = "cd '" + dir.string() + "' && env TXDRIVES='C=" + dir.string() +
+                        "' 'TXCURDIR=C:\\' WSID=01 '" + UI_DEMO_PATH + "'; sleep 60";
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", std::to_string(size.rows),
+                    command}),
+            0);
+  ASSERT_TRUE(t.wait_for("Demo Form")) << t.capture();
+  std::vector<std::string> screen = lines(t.capture());
+  ASSERT_GE(screen.size(), static_cast<size_t>(size.rows));
+  // The title bar, the context line with the row count, the key-help line.
+  EXPECT_NE(screen[0].find("DEMO SUITE \u2500\u2500 Screen Demo"), std::string::npos) << screen[0];
+  EXPECT_NE(screen[0].find("\u2592"), std::string::npos);
+  EXPECT_NE(screen[size.rows - 3].find("Rows:" + std::to_string(size.rows)), std::string::npos)
+      << screen[size.rows - 3];
+  EXPECT_NE(screen[size.rows - 1].find("F1=Help F2=Windows F3=Prompt F5=Accept F10=Quit"),
+            std::string::npos)
+      << screen[size.rows - 1];
+  EXPECT_NE(screen[3].find("\u2553"), std::string::npos);  // the window's top-left corner
+
+  t.keys({"smith", "Enter", "12345", "Enter", "123190", "Enter"});
+  ASSERT_TRUE(t.wait_for("12/31/90")) << t.capture();
+  EXPECT_NE(t.capture().find("SMITH"), std::string::npos);
+  EXPECT_NE(t.capture().find("123.45"), std::string::npos);
+
+  t.keys({"F5"});
+  ASSERT_TRUE(t.wait_for("Name: SMITH")) << t.capture();
+  EXPECT_NE(t.capture().find("<OK>"), std::string::npos);
+  t.keys({"Tab", "Enter"});
+  ASSERT_TRUE(t.wait_for("Cancelled")) << t.capture();
+
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Quit the demo?")) << t.capture();
+  t.keys({"Tab", "Enter"});
+  ASSERT_TRUE(
+      t.wait_for("NAME=SMITH|AMOUNT=    123.45|DATE=123190|ROWS=" + std::to_string(size.rows)))
+      << t.capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, UiDemoTmux, ::testing::Values(Size{25, "   3"}, Size{50, "   3X"}),
+                         [](const auto& info) { return std::to_string(info.param.rows) + "rows"; });
+
+}  // namespace

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# check_layers.sh: the dependency rules of the tree, checked on the sources.
+#   platform/ never includes lib/ or programs/;
+#   lib/system never includes lib/ui, lib/data or lib/print;
+#   lib/data never includes lib/ui or lib/print;
+#   <ncurses.h>, <sqlite3.h> and <sys/xattr.h> appear only in .cpp files
+#   under platform/.
+set -u
+top=${1:?source dir}
+cd "$top" || exit 2
+fail=0
+report() { echo "layering: $1"; fail=1; }
+
+while IFS= read -r hit; do report "platform includes a higher layer: $hit"; done < <(
+  grep -rnE '#include +"(lib|programs)/' platform 2>/dev/null)
+while IFS= read -r hit; do report "lib/system includes a higher layer: $hit"; done < <(
+  grep -rnE '#include +"lib/(ui|data|print)/' lib/system 2>/dev/null)
+while IFS= read -r hit; do report "lib/data includes a higher layer: $hit"; done < <(
+  grep -rnE '#include +"lib/(ui|print)/' lib/data 2>/dev/null)
+while IFS= read -r hit; do report "host library header outside a platform .cpp: $hit"; done < <(
+  grep -rnE '#include +[<"](ncurses|ncursesw/ncurses|curses|sqlite3|sys/xattr)\.h[>"]' \
+    lib programs tools platform --include='*.h' --include='*.hpp' --include='*.cpp' 2>/dev/null |
+    grep -vE '^platform/[^:]+\.cpp:')
+exit $fail

@@ -1,0 +1,140 @@
+// Tests of the directory builders, the product title and the
+// common-directory flag, on records set field by field in memory.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "lib/system/control_record.h"
+#include "system_fixture.h"
+
+namespace lib::system {
+namespace {
+
+class DirectoriesTest : public testing::SystemFixture {
+ protected:
+  // A loaded record of blanks with the given fields.
+  void load(std::initializer_list<std::pair<int, const char*>> fields) {
+    ChainCommon.SysCtlRecord.assign(3000, ' ');
+    ChainCommon.SysCtlFileNo = 1;
+    for (const auto& [n, value] : fields) PutSysField(static_cast<int16_t>(n), value, "");
+  }
+};
+
+TEST_F(DirectoriesTest, SystemAndWorkDirectories) {
+  struct Case {
+    const char* product;
+    const char* wk;  // nullptr: unset
+    const char* system_dir;
+    const char* work_dir;
+  };
+  const Case cases[] = {
+      {"UT", nullptr, "C:\\TAX\\UT92\\", "C:\\TAX\\WK\\"},  // "UT" puts "\" between the parts
+      {"PT", nullptr, "C:\\TAX\\PT92\\", "C:\\TAX\\WK\\"},  // others store it in part 2
+      {"PT", "D", "C:\\TAX\\PT92\\", "D:\\WK\\"},           // other drive: short form
+      {"UT", "D", "C:\\TAX\\UT92\\", "D:\\WK\\"},
+      {"PT", "C:\\X", "C:\\TAX\\PT92\\", "C:\\TAX\\WK\\"},  // first character only
+      {"PT", "c", "C:\\TAX\\PT92\\", "c:\\WK\\"},           // drives compare exactly
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " " + (c.wk ? c.wk : "-"));
+    const bool ut = std::string(c.product) == "UT";
+    load({{18, c.product},
+          {50, "TAX"},
+          {51, ut ? "UT92" : "\\PT92"},
+          {52, "C"},
+          {59, "TAX"},
+          {60, ut ? "WK" : "\\WK"},
+          {61, "C"}});
+    if (c.wk != nullptr)
+      setenv("WK", c.wk, 1);
+    else
+      unsetenv("WK");
+    EXPECT_EQ(SystemDir(), c.system_dir);
+    EXPECT_EQ(WorkDir(), c.work_dir);
+  }
+}
+
+TEST_F(DirectoriesTest, DirFromFieldsHandsTheDriveBack) {
+  load({{18, "PT"}, {52, "C"}, {53, "TAX"}, {54, "\\GRP"}, {55, "F"}});
+  std::string drive;
+  EXPECT_EQ(DirFromFields(drive, 53), "F:\\GRP\\");  // F(55), not the system drive
+  EXPECT_EQ(drive, "F");
+  drive = "C";
+  EXPECT_EQ(DirFromFields(drive, 53), "C:\\TAX\\GRP\\");
+  drive.clear();
+  setenv("WK", "E", 1);
+  EXPECT_EQ(DirFromFields(drive, 53), "E:\\GRP\\");
+  EXPECT_EQ(drive, "E");
+}
+
+TEST_F(DirectoriesTest, OtherDirectoriesNeverInsertTheSeparator) {
+  load({{18, "UT"}, {50, "TAX"}, {51, "UT92"},  {52, "C"}, {53, "TAX"}, {54, "GRP"},
+        {55, "C"},  {65, "TAX"}, {66, "\\LF"},  {67, "D"}, {68, "OLD"}, {69, "\\PT91"},
+        {70, "C"},  {72, "TAX"}, {73, "\\SP"},  {74, "E"}, {81, "TX"},  {82, "\\FORMS"},
+        {83, "G"},  {87, "TX"},  {88, "\\COM"}, {89, "H"}});
+  EXPECT_EQ(GroupDataDir(), "C:\\TAXGRP\\");
+  EXPECT_EQ(LaserWorkDir(), "E:\\SP\\");
+  setenv("SP", "C", 1);
+  EXPECT_EQ(LaserWorkDir(), "C:\\TAX\\SP\\");
+  EXPECT_EQ(LaserFormsDir(), "D:\\TAX\\LF\\");
+  EXPECT_EQ(PriorYearDir(), "C:\\OLD\\PT91\\");
+  EXPECT_EQ(CommonFormsDir(), "G:\\TX\\FORMS\\");
+  EXPECT_EQ(CommonInOwnDir(), 0);             // field 139 blank
+  EXPECT_EQ(CommonDir(), "C:\\TAX\\UT92\\");  // the system directory
+  PutSysField(139, "X", "");
+  EXPECT_EQ(CommonInOwnDir(), -1);
+  EXPECT_EQ(CommonDir(), "H:\\TX\\COM\\");
+}
+
+TEST_F(DirectoriesTest, TempDir) {
+  struct Case {
+    const char* tmp;
+    const char* temp;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"  C:\\TMP", nullptr, "C:\\TMP\\"},  // leading blanks, "\" added
+      {"C:\\TMP\\", nullptr, "C:\\TMP\\"},
+      {"C:\\123456789012345", "E:\\", "C:\\TAX\\WK\\"},        // 18 characters: work dir
+      {"C:\\12345678901234", "E:\\", "C:\\12345678901234\\"},  // 17 is allowed
+      {nullptr, "E:\\", "E:\\"},
+      {"   ", "E:\\", "E:\\"},  // blanks count as empty
+      {nullptr, nullptr, "C:\\TAX\\WK\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmp ? c.tmp : "-");
+    load({{18, "PT"}, {52, "C"}, {59, "TAX"}, {60, "\\WK"}, {61, "C"}});
+    if (c.tmp)
+      setenv("TMP", c.tmp, 1);
+    else
+      unsetenv("TMP");
+    if (c.temp)
+      setenv("TEMP", c.temp, 1);
+    else
+      unsetenv("TEMP");
+    EXPECT_EQ(TempDir(), c.out);
+  }
+}
+
+TEST_F(DirectoriesTest, ProductTitle) {
+  load({{151, "Veltax"}, {152, "Individual"}, {153, ""}, {154, "1992"}});
+  EXPECT_EQ(ProductTitle(), "Veltax    Individual          1992");
+  load({});
+  EXPECT_EQ(ProductTitle(), "");
+}
+
+TEST_F(DirectoriesTest, NothingLoadedGivesEmptyPaths) {
+  // No control file on the drive: the record stays NUL and unloaded.
+  EXPECT_EQ(SystemDir(), "");
+  EXPECT_EQ(WorkDir(), "");
+  EXPECT_EQ(CommonDir(), "");
+  EXPECT_EQ(ProductTitle(), "");
+  std::string drive;
+  EXPECT_EQ(DirFromFields(drive, 59), "");
+  EXPECT_EQ(TempDir(), "");
+}
+
+}  // namespace
+}  // namespace lib::system

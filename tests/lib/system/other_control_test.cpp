@@ -1,0 +1,94 @@
+// Tests of the cache of another control file: one read per file, a
+// missing file, and no write after a read that failed or came up short.
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/system/control_record.h"
+#include "system_fixture.h"
+
+namespace lib::system {
+namespace {
+
+using testing::sample_record;
+using testing::with_field;
+
+class OtherControlTest : public testing::SystemFixture {
+ protected:
+  void SetUp() override {
+    SystemFixture::SetUp();
+    LoadOtherSysCtl("C:\\", "ZZ", "TL");  // no file: empties the cache
+    ModuleErr = 0;
+  }
+  void TearDown() override {
+    platform::dos::reset_host_calls();
+    SystemFixture::TearDown();
+  }
+  std::string dir() const { return "C:\\TAX\\"; }
+};
+
+TEST_F(OtherControlTest, ReadsOnceAndWritesWhole) {
+  const std::string master = sample_record();
+  write_host("TAX/PTFDSCTL", master);
+  EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 3), "3333333333");
+  write_host("TAX/PTFDSCTL", with_field(master, 3, "CHANGED"));
+  EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 3), "3333333333");  // from the cache
+  EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 301), "");
+
+  write_host("TAX/PTFDSCTL", master);
+  LoadOtherSysCtl(dir(), "BF", "TL");  // another file replaces the cache
+  PutOtherSysField(dir(), "PT", "TL", 100, "1");
+  EXPECT_EQ(read_host("TAX/PTFDSCTL"), with_field(master, 100, "1"));  // byte-exact, NULs kept
+  EXPECT_EQ(ModuleErr, 0);
+}
+
+TEST_F(OtherControlTest, MissingFileReadsBlankAndIsCreated) {
+  std::filesystem::create_directories(host("TAX"));
+  for (int16_t n : {1, 18, 300}) EXPECT_EQ(GetOtherSysField(dir(), "TX", "TL", n), "");
+  PutOtherSysField(dir(), "TX", "TL", 13, "0920");
+  EXPECT_EQ(read_host("TAX/TXFDSCTL"), with_field(std::string(3000, ' '), 13, "0920"));
+  EXPECT_EQ(ModuleErr, 0);
+}
+
+long failing_read(int, void*, unsigned long) {
+  errno = EIO;
+  return -1;
+}
+
+TEST_F(OtherControlTest, NoWriteAfterAFailedOrShortRead) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool fail_reads;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"short", std::string(1000, 'x'), false, 62},  // input past end
+      {"empty", std::string(), false, 62},
+      {"read error", sample_record(), true, 57},  // device I/O error
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadOtherSysCtl("C:\\", "ZZ", "TL");
+    ModuleErr = 0;
+    testing::shown_messages().clear();
+    TraceBlock.TraceLevel = 1000;
+    write_host("TAX/PTFDSCTL", c.content);
+    if (c.fail_reads) platform::dos::host_calls().read = failing_read;
+    EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 1), "");  // blank record
+    platform::dos::reset_host_calls();
+    EXPECT_EQ(ModuleErr, c.error);
+    EXPECT_EQ(TraceBlock.ErrProcName, "TXSYOTHR");
+    ModuleErr = 0;
+    PutOtherSysField(dir(), "PT", "TL", 21, "OPR");
+    EXPECT_EQ(read_host("TAX/PTFDSCTL"), c.content);  // the file is left as it was
+    EXPECT_EQ(ModuleErr, c.error);                    // and the refusal is recorded
+    ASSERT_FALSE(testing::shown_messages().empty());
+    EXPECT_EQ(testing::shown_messages()[0].rfind("Error Trace, proc:TXSYOTHR ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace lib::system

@@ -1,0 +1,197 @@
+// locks_test.cpp: several workstations at once, as forked processes that
+// report through pipes: exclusive opens, single-record locks with and
+// without wait, locks dropped by reset and by the holder's death, and the
+// DOS delete that an open elsewhere refuses.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "btrieve_test_support.h"
+
+namespace btrieve_test {
+namespace {
+
+// A child process: it reports to the parent through up and takes orders
+// through down; it ends when the parent closes down or kills it.
+struct Child {
+  pid_t pid = -1;
+  int up = -1;
+  int down = -1;
+
+  int report() const {
+    int v = -999;
+    return ::read(up, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -999;
+  }
+  void order(int v) const { (void)!::write(down, &v, sizeof v); }
+  int finish() {
+    ::close(down);
+    ::close(up);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+  void kill() {
+    ::kill(pid, SIGKILL);
+    finish();
+  }
+};
+
+void send(int fd, int v) { (void)!::write(fd, &v, sizeof v); }
+int receive(int fd) {
+  int v = 0;
+  return ::read(fd, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -1;
+}
+
+// Runs body(up, down) in a child process that exits when body returns.
+template <class Body>
+Child spawn(Body body) {
+  int up[2] = {-1, -1};
+  int down[2] = {-1, -1};
+  if (::pipe(up) != 0 || ::pipe(down) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(up[0]);
+    ::close(down[1]);
+    body(up[1], down[0]);
+    ::_exit(0);
+  }
+  ::close(up[1]);
+  ::close(down[0]);
+  return {pid, up[0], down[1]};
+}
+
+class Locks : public Drive {
+ protected:
+  void SetUp() override {
+    Drive::SetUp();
+    ASSERT_EQ(create("S.BTV", spec(3, 1, {{1, 2, 0}})), 0);
+    File f;
+    ASSERT_EQ(f.open("S.BTV"), 0);
+    ASSERT_EQ(f.insert("AA1"), 0);
+    ASSERT_EQ(f.insert("BB2"), 0);
+    ASSERT_EQ(f.close(), 0);
+  }
+  static int read_as(File& f, int op, const std::string& code, std::string* out = nullptr) {
+    std::string key = code;
+    std::string r;
+    const int rc = f.get(op, key, 0, r);
+    if (out != nullptr) *out = r;
+    return rc;
+  }
+  static int reset() {
+    std::string pos(bt::kPosBlockBytes, ' ');
+    std::string key;
+    uint16_t len = 0;
+    return bt::call(bt::kReset, pos, nullptr, len, key, 0);
+  }
+  // A child that opens S.BTV in mode and, when code is not empty, reads it
+  // with a no-wait lock; it reports both statuses, then on order 1 resets
+  // (reporting 0), on order 2 updates the record to "..z" and ends.
+  static Child holder(int mode, const std::string& code) {
+    return spawn([mode, code](int up, int down) {
+      File f;
+      send(up, f.open("S.BTV", mode));
+      send(up, code.empty() ? 0 : read_as(f, bt::kGetEqual + 200, code));
+      for (int order = receive(down); order > 0; order = receive(down)) {
+        if (order == 1) send(up, reset());
+        if (order == 2) {
+          std::string r = code + "z";
+          std::string key = code;
+          f.op(bt::kUpdate, r, key, 0);
+          return;
+        }
+      }
+    });
+  }
+};
+
+TEST_F(Locks, ExclusiveOpenRefusesOtherProcessesUntilReset) {
+  Child c = holder(-4, "");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);
+  File f;
+  EXPECT_EQ(f.open("S.BTV"), 85);
+  EXPECT_EQ(f.open("S.BTV", -2), 85);
+  c.order(1);
+  ASSERT_EQ(c.report(), 0);
+  EXPECT_EQ(f.open("S.BTV"), 0);
+  c.finish();
+}
+
+TEST_F(Locks, RecordLockHoldsOthersOffUntilItsHolderDies) {
+  Child c = holder(0, "AA");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);  // the child holds the lock on AA
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "AA"), 84);
+  std::string r;
+  EXPECT_EQ(read_as(f, bt::kGetEqual, "AA", &r), 0);  // a plain read is not stopped
+  EXPECT_EQ(r, "AA1");
+  std::string upd = "AA7", key = "AA";
+  EXPECT_EQ(f.op(bt::kUpdate, upd, key, 0), 84);
+  std::string none;
+  EXPECT_EQ(f.op(bt::kDelete, none, key, 0), 84);
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "BB"), 0);  // another record is free
+  c.kill();
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "AA"), 0);
+}
+
+TEST_F(Locks, ResetDropsTheProcessesLocks) {
+  Child c = holder(0, "BB");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 0);      // AA, in physical order
+  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 84);     // BB is held
+  c.order(1);
+  ASSERT_EQ(c.report(), 0);
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "BB"), 0);
+  c.finish();
+}
+
+TEST_F(Locks, WaitLockWaitsForTheHolderAndReadsItsChange) {
+  Child c = holder(0, "AA");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  c.order(2);  // the child updates AA, which releases its lock, and ends
+  std::string r;
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 100, "AA", &r), 0);
+  EXPECT_EQ(r, "AAz");
+  c.finish();
+}
+
+TEST_F(Locks, OpensOfOneProcessLockAgainstEachOtherWithoutWaiting) {
+  File a, b;
+  ASSERT_EQ(a.open("S.BTV"), 0);
+  ASSERT_EQ(b.open("S.BTV"), 0);
+  ASSERT_EQ(read_as(a, bt::kGetEqual + 200, "AA"), 0);
+  EXPECT_EQ(read_as(b, bt::kGetEqual + 100, "AA"), 84);  // would wait for ever
+  ASSERT_EQ(read_as(b, bt::kGetEqual, "AA"), 0);
+  std::string upd = "AA5", key = "AA";
+  EXPECT_EQ(b.op(bt::kUpdate, upd, key, 0), 84);
+  std::string mine = "AA6";
+  ASSERT_EQ(a.op(bt::kUpdate, mine, key, 0), 0);  // the update releases a's lock
+  EXPECT_EQ(read_as(b, bt::kGetEqual + 200, "AA"), 0);
+  ASSERT_EQ(read_as(a, bt::kGetEqual + 200, "BB"), 0);
+  ASSERT_EQ(a.close(), 0);  // so does a close
+  EXPECT_EQ(read_as(b, bt::kGetEqual + 200, "BB"), 0);
+}
+
+TEST_F(Locks, DosDeleteIsRefusedWhileAnotherProcessHasTheFileOpen) {
+  Child c = holder(0, "");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);
+  EXPECT_EQ(platform::dos::delete_file("S.BTV"), 70);
+  EXPECT_TRUE(fs::exists(root_ / "S.BTV"));
+  c.finish();
+  EXPECT_EQ(platform::dos::delete_file("S.BTV"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "S.BTV"));
+  EXPECT_FALSE(fs::exists(root_ / "S.BTV-lock"));
+}
+
+}  // namespace
+}  // namespace btrieve_test

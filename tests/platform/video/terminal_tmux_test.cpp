@@ -1,0 +1,70 @@
+// terminal_tmux_test.cpp: the real terminal path in tmux: video_probe
+// draws PC glyphs and the bottom-right cell of an 80 x 25 terminal without
+// scrolling, and shows the codes of the keys tmux sends. Skipped without
+// tmux.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+  }
+  return out;
+}
+
+class TmuxProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L tx-video-" + std::to_string(getpid()) + " ";
+    shell(tmux_ + "-f /dev/null new-session -d -x 80 -y 25 -s probe 'TERM=tmux-256color " VIDEO_PROBE_PATH
+                  "; sleep 30'");
+  }
+  void TearDown() override {
+    if (!tmux_.empty()) shell(tmux_ + "kill-server 2>/dev/null");
+  }
+  std::string capture() { return shell(tmux_ + "capture-pane -p -t probe"); }
+  // Waits (up to about ten seconds) until the pane shows text.
+  std::string wait_for(const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 200; ++i) {
+      screen = capture();
+      if (screen.find(text) != std::string::npos) break;
+      usleep(50 * 1000);
+    }
+    return screen;
+  }
+  void send(const std::string& keys) { shell(tmux_ + "send-keys -t probe " + keys); }
+  std::string tmux_;
+};
+
+TEST_F(TmuxProbe, DrawsGlyphsAndEchoesKeyCodes) {
+  std::string screen = wait_for("PROBE");
+  ASSERT_NE(screen.find("╔══ PROBE ☺☻ ▒▒══╗"), std::string::npos) << screen;
+  // The bottom-right cell is drawn and nothing scrolled: row 1 is still
+  // the first line, the mark ends the 25th.
+  EXPECT_EQ(screen.rfind("╔", 0), 0u) << screen;
+  size_t last = screen.find_last_not_of('\n');
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(screen[last], '#') << screen;
+  send("F1 Up Home PgDn BTab a Enter M-q Escape 5");
+  screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63");
+  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63"), std::string::npos) << screen;
+  send("q");
+  screen = wait_for("probe ended");
+  EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;
+}
+
+}  // namespace

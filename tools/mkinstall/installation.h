@@ -1,0 +1,73 @@
+// installation.h: what mkinstall writes and where. The options a fixture
+// may change, the layout every name is built from (drive, root, product,
+// tax year, workstation), and one writer per file family. The families
+// themselves live in installation.cpp (directories, drive map, settings)
+// and control_files.cpp (the system-control files).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tools::mkinstall {
+
+struct InstallOptions {
+  std::string dir;                 // host directory that receives everything
+  std::string product = "PT";      // field 18: two letters
+  std::string workstation = "01";  // WSID: one or two letters or digits
+  bool workstation_file = true;    // write the workstation control file
+};
+
+// Every DOS directory is "C:\" + root + "\" + a six-character name made of
+// a two-letter owner, a two-letter kind and the tax year ("PTPG92"), so
+// each name is a valid 8.3 name and the fixed-position names that the
+// utilities build from the prior-year directory (ppLSyy, TXPGyy, LASRyy,
+// the install logs in the root) fall out of it.
+struct InstallLayout {
+  std::string host_dir;    // absolute host directory of the installation
+  std::string drive_root;  // host directory of drive C:
+  char drive = 'C';
+  std::string root = "VELTAX";  // root directory of the installations
+  std::string product = "PT";
+  std::string tax_year = "92";
+  std::string prior_year = "91";
+  std::string workstation = "01";
+  bool workstation_file = true;
+
+  // "PTPG92" style names; owner "TX" is the common software.
+  std::string dir_name(const std::string& owner, const std::string& kind,
+                       const std::string& year) const;
+  // "C:\VELTAX\" + name, without a final "\".
+  std::string dos_dir(const std::string& name) const;
+  std::string system_dir() const;  // C:\VELTAX\PTPG92
+  std::string common_dir() const;  // C:\VELTAX\TXPG92
+  // The host path of a DOS path on drive C: ("C:\VELTAX\X" -> <c>/VELTAX/X).
+  std::string host_path(const std::string& dos_path) const;
+};
+
+// Checks the options and builds the layout. 0, or 1 with a reason.
+int make_layout(const InstallOptions& options, InstallLayout& layout, std::string& error);
+
+// Writes the whole installation. 0, or 1 with a reason in error.
+int write_installation(const InstallLayout& layout, std::string& error);
+
+// ------------------------------------------------------- file families
+// Each returns 0, or 1 with a reason in error.
+int write_directories(const InstallLayout& layout, std::string& error);
+// Maps drive C: onto the installation for the writers that use DOS paths.
+int map_drive(const InstallLayout& layout, std::string& error);
+int write_settings(const InstallLayout& layout, std::string& error);
+int write_control_files(const InstallLayout& layout, std::string& error);
+
+// The DOS directories that the control record names, one per directory
+// builder of the system (system, group data, work, laser forms, prior
+// year, laser work files, common, common laser forms, control data).
+struct NamedDir {
+  const char* role;
+  std::string dos_path;  // without a final "\"
+};
+std::vector<NamedDir> named_directories(const InstallLayout& layout);
+
+// Writes bytes to a host file (created or replaced). 0, or 1 with a reason.
+int write_host_file(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace tools::mkinstall
