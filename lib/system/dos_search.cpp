@@ -70,8 +70,10 @@ void fill_buffer(const platform::dos::FoundEntry& e) {
   put_le(b, kOffTime, e.time, 2);
   put_le(b, kOffDate, e.date, 2);
   put_le(b, kOffSize, e.size, 4);
-  b.replace(kOffName, kNameBytes, std::string(kNameBytes, '\0'));
-  b.replace(kOffName, e.name.size() < kNameBytes ? e.name.size() : kNameBytes - 1, e.name);
+  // "NAME.EXT" is at most 12 characters; the 13th byte is always its NUL.
+  std::string name = e.name.substr(0, kNameBytes - 1);
+  name.resize(kNameBytes, '\0');
+  b.replace(kOffName, kNameBytes, name);
   put_le(b, kOffNextIndex, static_cast<uint32_t>(search.next), 2);
 }
 

@@ -146,4 +146,31 @@ TEST(UiDemoHeadless, FiftyRowsWhenTheRecordAsksForTheRowCount) {
   EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(quit)], "<OK>"));
 }
 
+// The display kind and row count the screen starts with, from field 2 and
+// the adapter's answers.
+TEST(UiDemoHeadless, DisplayKindAndRowsByFieldTwoAndAdapter) {
+  struct Case {
+    const char* field2;
+    const char* video;
+    const char* tail;  // the end of the program's result line
+  };
+  const Case cases[] = {
+      {"", "colour", "ROWS=25|TYPE=3"},                      // detected VGA, capped at colour
+      {"", "mono", "ROWS=25|TYPE=1"},
+      {"   3X", "ega rows=43", "ROWS=43|TYPE=5"},            // EGA asked for its rows
+      {"   3X", "cga rows=50", "ROWS=25|TYPE=3"},            // neither EGA nor VGA
+      {"   3X", "colour mode=2", "ROWS=25|TYPE=2"},          // black-and-white mode
+      {"   3X", "colour rows=50 ioctl=0", "ROWS=25|TYPE=7"}, // DOS does not answer
+      {"   7", "colour rows=50", "ROWS=25|TYPE=3"},          // no X: 25 rows
+      {"   2", "colour", "ROWS=25|TYPE=2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field2) + " / " + c.video);
+    Result r = run_demo("kind" + std::to_string(n++), c.field2, c.video, "{F10} {Tab} {Enter}");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string(c.tail) + "\n"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace

@@ -137,4 +137,14 @@ TEST_F(WindowsTest, FrameTitleAndSingleLineStyle) {
   EXPECT_EQ(cells_text(6, 40, 11), "\xC0" + std::string(9, '\xC4') + "\xD9");
 }
 
+TEST_F(WindowsTest, ANamedFreeSlotOpensThere) {
+  int16_t w = 3;  // e.g. a number kept after its window was closed
+  WindowOp(w, 4, 5, 10, 10, 30, "");
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(WindowSlots[3].InUse, -1);
+  EXPECT_EQ(WindowSlots[6].InUse, 0);
+  WindowOp(w, 0, 0, 0, 0, 0, "");
+  EXPECT_EQ(w, 0);
+}
+
 }  // namespace
