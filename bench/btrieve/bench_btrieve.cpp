@@ -64,8 +64,8 @@ Times run_record_manager(const std::vector<uint32_t>& order, const std::vector<u
   std::string spec(32, '\0');
   spec[0] = static_cast<char>(kRecordBytes & 0xFF);
   spec[1] = static_cast<char>(kRecordBytes >> 8);
-  spec[3] = 2;  // page size 512
-  spec[4] = 1;  // one key
+  spec[3] = 2;   // page size 512
+  spec[4] = 1;   // one key
   spec[16] = 1;  // position 1
   spec[18] = kKeyBytes;
   uint16_t len = static_cast<uint16_t>(spec.size());
@@ -80,13 +80,15 @@ Times run_record_manager(const std::vector<uint32_t>& order, const std::vector<u
   for (const uint32_t n : order) {
     rec = record_for(n);
     len = kRecordBytes;
-    if (bt::call(bt::kInsert, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0) std::exit(1);
+    if (bt::call(bt::kInsert, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0)
+      std::exit(1);
   }
   t.insert_s = now_s() - start;
   start = now_s();
   len = kRecordBytes;
   for (int rc = bt::call(bt::kGetFirst, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0);
-       rc == 0; rc = bt::call(bt::kGetNext, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0)) {
+       rc == 0;
+       rc = bt::call(bt::kGetNext, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0)) {
     t.checked += rec[kKeyBytes];
     len = kRecordBytes;
   }
@@ -95,7 +97,8 @@ Times run_record_manager(const std::vector<uint32_t>& order, const std::vector<u
   for (const uint32_t n : probes) {
     k = key_text(n);
     len = kRecordBytes;
-    if (bt::call(bt::kGetEqual, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0) std::exit(1);
+    if (bt::call(bt::kGetEqual, pos, reinterpret_cast<uint8_t*>(rec.data()), len, k, 0) != 0)
+      std::exit(1);
     t.checked += rec[kKeyBytes];
   }
   t.equal_s = now_s() - start;
@@ -118,19 +121,21 @@ Times run_raw(const std::string& path, const std::vector<uint32_t>& order,
   Times t;
   fs::remove(path);
   sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
+  sqlite3_open_v2(path.c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_busy_timeout(db, 2000);
-  const std::string pragmas = std::string("PRAGMA synchronous = ") + sync +
-                              "; PRAGMA journal_mode = TRUNCATE;"
-                              "CREATE TABLE records (id INTEGER PRIMARY KEY, rec BLOB NOT NULL, k0 BLOB NOT NULL);"
-                              "CREATE UNIQUE INDEX records_k0 ON records (k0);";
+  const std::string pragmas =
+      std::string("PRAGMA synchronous = ") + sync +
+      "; PRAGMA journal_mode = TRUNCATE;"
+      "CREATE TABLE records (id INTEGER PRIMARY KEY, rec BLOB NOT NULL, k0 BLOB NOT NULL);"
+      "CREATE UNIQUE INDEX records_k0 ON records (k0);";
   sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = prep(db, "INSERT INTO records (rec, k0) VALUES (?1, ?2)");
   sqlite3_stmt* first = prep(db, "SELECT id, rec, k0 FROM records ORDER BY k0, id LIMIT 1");
   sqlite3_stmt* next =
       prep(db, "SELECT id, rec, k0 FROM records WHERE (k0, id) > (?1, ?2) ORDER BY k0, id LIMIT 1");
-  sqlite3_stmt* equal = prep(db, "SELECT id, rec, k0 FROM records WHERE k0 = ?1 ORDER BY k0, id LIMIT 1");
+  sqlite3_stmt* equal =
+      prep(db, "SELECT id, rec, k0 FROM records WHERE k0 = ?1 ORDER BY k0, id LIMIT 1");
   std::string rec(kRecordBytes, '\0');
   std::string k(kKeyBytes, '\0');
   double start = now_s();
@@ -181,7 +186,8 @@ void report(const char* mode, long n, const Times& rm, const Times& raw) {
   line("insert", rm.insert_s, raw.insert_s);
   line("get first + get next", rm.scan_s, raw.scan_s);
   line("get equal (random)", rm.equal_s, raw.equal_s);
-  if (rm.checked != raw.checked) std::printf("  (checksums differ: %ld %ld)\n", rm.checked, raw.checked);
+  if (rm.checked != raw.checked)
+    std::printf("  (checksums differ: %ld %ld)\n", rm.checked, raw.checked);
 }
 
 }  // namespace
@@ -195,7 +201,8 @@ int main(int argc, char** argv) {
                                       ("bench_btrieve-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   if (n <= 0 || n_normal < 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
-    std::fprintf(stderr, "usage: bench_btrieve [records] [normal-mode records] [scratch directory]\n");
+    std::fprintf(stderr,
+                 "usage: bench_btrieve [records] [normal-mode records] [scratch directory]\n");
     return 2;
   }
   struct Mode {

@@ -74,6 +74,7 @@ double direct_writes(int null_fd, const std::string& bytes, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int saved_in = dup(STDIN_FILENO);
   int saved_out = dup(STDOUT_FILENO);
   int master = -1, slave = -1;
   winsize size{};
@@ -124,10 +125,12 @@ int main(int argc, char** argv) {
   dup2(slave, STDOUT_FILENO);
   video::stop();
   draining = false;
-  close(slave);
-  close(master);
-  drain.join();
+  // The drain thread's read ends once no descriptor holds the slave side.
   dup2(saved_out, STDOUT_FILENO);
+  dup2(saved_in, STDIN_FILENO);
+  close(slave);
+  drain.join();
+  close(master);
 
   char report[1024];
   std::snprintf(report, sizeof report,

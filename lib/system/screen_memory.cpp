@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "platform/ems/ems.h"
 #include "platform/video/video.h"
 
 namespace lib::system {
@@ -126,14 +127,18 @@ void FarCopy(int16_t srcSeg, int16_t srcOff, int16_t dstSeg, int16_t dstOff, int
   for (size_t i = 0; i < n; ++i) dst[i] = src[i];
 }
 
-// No expanded-memory driver is reached from here yet: both probes answer
-// as DOS does without one.
+// The driver's presence stands for the "EMMXXXX0" device check.
 int16_t EmsPresent() noexcept {
-  return 0;
+  return platform::ems::present() ? -1 : 0;
 }
 
+// 42h: the unallocated pages, or the driver's status in the high byte.
 int16_t EmsFreePages() noexcept {
-  return 0;
+  uint16_t free_pages = 0;
+  uint16_t total_pages = 0;
+  const int rc = platform::ems::page_counts(free_pages, total_pages);
+  if (rc == 0) return static_cast<int16_t>(free_pages);
+  return static_cast<int16_t>(static_cast<uint16_t>((rc & 0xFF) << 8));
 }
 
 }  // namespace lib::system

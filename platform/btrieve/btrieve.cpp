@@ -42,7 +42,9 @@ static_assert(kStampBytes <= kPosBlockBytes);
 pid_t g_pid = 0;
 uint64_t g_serial = 0;
 
-void note_fork_child() { g_pid = ::getpid(); }
+void note_fork_child() {
+  g_pid = ::getpid();
+}
 
 // The setting TXBTRIEVE=OFF makes every call answer 20, as when the
 // record manager is not loaded.
@@ -181,8 +183,8 @@ bool decode_op(int op, int& base, bool& key_only, int& lock) {
   key_only = base >= 55 && base <= 63;
   if (key_only) base -= 50;
   const bool get = base >= 5 && base <= 13;
-  const bool known = base <= 4 || get || base == 14 || base == 15 || base == 22 ||
-                     base == 23 || base == 24 || base == 28;
+  const bool known = base <= 4 || get || base == 14 || base == 15 || base == 22 || base == 23 ||
+                     base == 24 || base == 28;
   if (!known) return false;
   if (lock != 0 && (key_only || !(base == kOpen || get || base == 23 || base == 24))) return false;
   return true;
@@ -190,14 +192,22 @@ bool decode_op(int op, int& base, bool& key_only, int& lock) {
 
 int dispatch(Call& c) {
   switch (c.base) {
-    case kInsert: return op_insert(c);
-    case kUpdate: return op_update(c);
-    case kDelete: return op_delete(c);
-    case kStat: return op_stat(c);
-    case kGetPosition: return op_get_position(c);
-    case kGetDirect: return op_get_direct(c);
-    case kStepNext: return op_step_next(c);
-    default: return op_get(c);  // 5 to 13
+    case kInsert:
+      return op_insert(c);
+    case kUpdate:
+      return op_update(c);
+    case kDelete:
+      return op_delete(c);
+    case kStat:
+      return op_stat(c);
+    case kGetPosition:
+      return op_get_position(c);
+    case kGetDirect:
+      return op_get_direct(c);
+    case kStepNext:
+      return op_step_next(c);
+    default:
+      return op_get(c);  // 5 to 13
   }
 }
 
@@ -230,11 +240,17 @@ int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std:
     if (!decode_op(op, c.base, c.key_only, c.lock)) return kInvalidOp;
     const uint16_t cap = data != nullptr ? data_len : 0;
     switch (c.base) {
-      case kOpen: return do_open(pos_block, key, key_no);
-      case kClose: return do_close(pos_block);
-      case kCreate: return do_create(data, cap, key, key_no);
-      case kReset: reset_all(); return 0;
-      default: break;
+      case kOpen:
+        return do_open(pos_block, key, key_no);
+      case kClose:
+        return do_close(pos_block);
+      case kCreate:
+        return do_create(data, cap, key, key_no);
+      case kReset:
+        reset_all();
+        return 0;
+      default:
+        break;
     }
     size_t slot = 0;
     c.h = find_handle(pos_block, slot);

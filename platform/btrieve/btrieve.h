@@ -15,11 +15,26 @@ inline constexpr int kPosBlockBytes = 128;
 // Operation codes (add 50 for a key-only read, 100 / 200 for a
 // single-record lock with / without wait).
 enum Op : int {
-  kOpen = 0, kClose = 1, kInsert = 2, kUpdate = 3, kDelete = 4,
-  kGetEqual = 5, kGetNext = 6, kGetPrevious = 7, kGetGreater = 8,
-  kGetGreaterOrEqual = 9, kGetLess = 10, kGetLessOrEqual = 11,
-  kGetFirst = 12, kGetLast = 13, kCreate = 14, kStat = 15,
-  kGetPosition = 22, kGetDirect = 23, kStepNext = 24, kReset = 28,
+  kOpen = 0,
+  kClose = 1,
+  kInsert = 2,
+  kUpdate = 3,
+  kDelete = 4,
+  kGetEqual = 5,
+  kGetNext = 6,
+  kGetPrevious = 7,
+  kGetGreater = 8,
+  kGetGreaterOrEqual = 9,
+  kGetLess = 10,
+  kGetLessOrEqual = 11,
+  kGetFirst = 12,
+  kGetLast = 13,
+  kCreate = 14,
+  kStat = 15,
+  kGetPosition = 22,
+  kGetDirect = 23,
+  kStepNext = 24,
+  kReset = 28,
 };
 
 // One record-manager call.
@@ -33,7 +48,8 @@ enum Op : int {
 //              create: the file name, ended by the first blank or NUL
 //   key_no     the key number; for an open, the open mode (low 8 bits)
 // Returns the record manager's status (0 success; see btrieve.cpp for the
-// table).
+// table). With the setting TXBTRIEVE=OFF every call answers 20 (record
+// manager not loaded).
 [[nodiscard]] int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len,
                        std::string& key, int key_no) noexcept;
 

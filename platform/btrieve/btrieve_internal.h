@@ -57,8 +57,8 @@ enum class KeyType : uint8_t { kString, kInteger, kFloat, kAutoIncrement };
 struct Segment {
   uint16_t position = 0;  // in the record, from 1
   uint16_t length = 0;
-  uint16_t flags = 0;     // as given at creation (returned by stat)
-  uint8_t ext_type = 0;   // as given at creation
+  uint16_t flags = 0;    // as given at creation (returned by stat)
+  uint8_t ext_type = 0;  // as given at creation
   KeyType type = KeyType::kString;
 };
 
@@ -105,13 +105,29 @@ void write_int_le(uint8_t* p, uint16_t len, int64_t value) noexcept;
 // ----------------------------------------------------------- the handle
 // Cached statements of one key, built on first use.
 enum KeyStmt : int {
-  kStEqual, kStGreaterOrEqual, kStGreater, kStLessOrEqual, kStLess,
-  kStFirst, kStLast, kStNext, kStPrevious, kStDirect,
+  kStEqual,
+  kStGreaterOrEqual,
+  kStGreater,
+  kStLessOrEqual,
+  kStLess,
+  kStFirst,
+  kStLast,
+  kStNext,
+  kStPrevious,
+  kStDirect,
   kStKeyCount,  // key-only variants follow at + kStKeyCount (not kStDirect)
 };
 enum FileStmt : int {
-  kStInsert, kStUpdate, kStDelete, kStStepNext, kStKeysOf, kStCount,
-  kStBegin, kStCommit, kStRollback, kStFileCount,
+  kStInsert,
+  kStUpdate,
+  kStDelete,
+  kStStepNext,
+  kStKeysOf,
+  kStCount,
+  kStBegin,
+  kStCommit,
+  kStRollback,
+  kStFileCount,
 };
 
 struct Position {
@@ -124,9 +140,9 @@ struct Position {
 
 struct Handle {
   uint64_t serial = 0;
-  pid_t owner = 0;         // process that opened it
+  pid_t owner = 0;  // process that opened it
   sqlite3* db = nullptr;
-  int lock_fd = -1;        // "<host path>-lock", -1 without one
+  int lock_fd = -1;  // "<host path>-lock", -1 without one
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;
   bool read_only = false;
@@ -134,7 +150,7 @@ struct Handle {
   std::string dos_path;
   std::string host_path;
   Position pos;
-  int64_t locked_id = 0;   // the single-record lock held, 0 none
+  int64_t locked_id = 0;  // the single-record lock held, 0 none
   std::vector<std::array<sqlite3_stmt*, 2 * kStKeyCount>> key_stmts;
   std::array<sqlite3_stmt*, kStFileCount> file_stmts{};
   std::vector<std::string> new_keys;  // scratch, reused by every write
@@ -170,16 +186,16 @@ pid_t current_pid() noexcept;
 // ops.cpp: the operations on an open file.
 struct Call {
   Handle* h = nullptr;
-  int base = 0;          // the operation without key-only and lock bias
+  int base = 0;  // the operation without key-only and lock bias
   bool key_only = false;
-  int lock = 0;          // 0 none, 1 wait, 2 no wait
+  int lock = 0;  // 0 none, 1 wait, 2 no wait
   uint8_t* data = nullptr;
   uint16_t* data_len = nullptr;
   std::string* key = nullptr;
   int key_no = 0;
 };
-int op_get(Call& c) noexcept;         // 5 to 13
-int op_step_next(Call& c) noexcept;   // 24
+int op_get(Call& c) noexcept;        // 5 to 13
+int op_step_next(Call& c) noexcept;  // 24
 int op_get_position(Call& c) noexcept;
 int op_get_direct(Call& c) noexcept;
 int op_insert(Call& c) noexcept;

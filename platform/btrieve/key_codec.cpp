@@ -9,7 +9,9 @@
 namespace platform::btrieve::detail {
 namespace {
 
-uint16_t u16_le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t u16_le(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // Integers: the record holds them little-endian two's complement; the key
 // holds them big-endian with the sign bit flipped, so -1 < 0 < 1 bytewise.
@@ -105,23 +107,38 @@ bool segment_type(uint16_t flags, uint8_t ext_type, KeyType& type) noexcept {
     return true;
   }
   switch (ext_type) {
-    case 0: type = KeyType::kString; return true;
-    case 1: type = KeyType::kInteger; return true;
-    case 2: type = KeyType::kFloat; return true;
-    case 15: type = KeyType::kAutoIncrement; return true;
-    default: return false;
+    case 0:
+      type = KeyType::kString;
+      return true;
+    case 1:
+      type = KeyType::kInteger;
+      return true;
+    case 2:
+      type = KeyType::kFloat;
+      return true;
+    case 15:
+      type = KeyType::kAutoIncrement;
+      return true;
+    default:
+      return false;
   }
 }
 
 int check_segment(const Segment& s, uint16_t record_length) noexcept {
   bool length_ok = false;
   switch (s.type) {
-    case KeyType::kString: length_ok = s.length >= 1 && s.length <= 255; break;
+    case KeyType::kString:
+      length_ok = s.length >= 1 && s.length <= 255;
+      break;
     case KeyType::kInteger:
       length_ok = s.length == 1 || s.length == 2 || s.length == 4 || s.length == 8;
       break;
-    case KeyType::kFloat: length_ok = s.length == 4 || s.length == 8; break;
-    case KeyType::kAutoIncrement: length_ok = s.length == 2 || s.length == 4 || s.length == 8; break;
+    case KeyType::kFloat:
+      length_ok = s.length == 4 || s.length == 8;
+      break;
+    case KeyType::kAutoIncrement:
+      length_ok = s.length == 2 || s.length == 4 || s.length == 8;
+      break;
   }
   if (!length_ok) return kInvalidKeyLength;
   if (s.position < 1 || uint32_t{s.position} + s.length - 1 > record_length) {
@@ -186,10 +203,16 @@ void encode_from_buffer(const KeyDef& key, const char* raw, std::string& out) {
 void decode_to_buffer(const KeyDef& key, const uint8_t* encoded, char* raw) noexcept {
   for (const Segment& s : key.segments) {
     switch (s.type) {
-      case KeyType::kString: std::memcpy(raw, encoded, s.length); break;
+      case KeyType::kString:
+        std::memcpy(raw, encoded, s.length);
+        break;
       case KeyType::kInteger:
-      case KeyType::kAutoIncrement: decode_integer(encoded, s.length, raw); break;
-      case KeyType::kFloat: decode_float(encoded, s.length, raw); break;
+      case KeyType::kAutoIncrement:
+        decode_integer(encoded, s.length, raw);
+        break;
+      case KeyType::kFloat:
+        decode_float(encoded, s.length, raw);
+        break;
     }
     raw += s.length;
     encoded += s.length;

@@ -152,9 +152,9 @@ int op_get(Call& c) noexcept {
   if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
   const KeyDef& kd = h.def.keys[static_cast<size_t>(c.key_no)];
   if (c.key->size() < kd.length) return kKeyBufferTooShort;
-  static constexpr int kWhich[] = {kStEqual,          kStNext, kStPrevious,     kStGreater,
-                                   kStGreaterOrEqual, kStLess, kStLessOrEqual,  kStFirst,
-                                   kStLast};
+  static constexpr int kWhich[] = {kStEqual,       kStNext,           kStPrevious,
+                                   kStGreater,     kStGreaterOrEqual, kStLess,
+                                   kStLessOrEqual, kStFirst,          kStLast};
   const int which = kWhich[c.base - 5];
   sqlite3_stmt* st = key_stmt(h, c.key_no, which, c.key_only);
   if (st == nullptr) return kIoError;
@@ -254,8 +254,8 @@ bool needs_auto_increment(const Handle& h) {
   for (const KeyDef& kd : h.def.keys) {
     const Segment& s = kd.segments.front();
     if (s.type == KeyType::kAutoIncrement &&
-        read_int_le(reinterpret_cast<const uint8_t*>(h.record.data()) + s.position - 1,
-                    s.length) == 0) {
+        read_int_le(reinterpret_cast<const uint8_t*>(h.record.data()) + s.position - 1, s.length) ==
+            0) {
       return true;
     }
   }
@@ -352,9 +352,9 @@ int op_update(Call& c) noexcept {
       encode_from_record(h.def.keys[k], c.data, h.new_keys[k]);
       const KeyDef& kd = h.def.keys[k];
       const auto* was = static_cast<const char*>(sqlite3_column_blob(old, static_cast<int>(k) + 1));
-      if (!kd.modifiable && (static_cast<size_t>(sqlite3_column_bytes(old, static_cast<int>(k) + 1)) !=
-                                 kd.length ||
-                             std::memcmp(was, h.new_keys[k].data(), kd.length) != 0)) {
+      if (!kd.modifiable &&
+          (static_cast<size_t>(sqlite3_column_bytes(old, static_cast<int>(k) + 1)) != kd.length ||
+           std::memcmp(was, h.new_keys[k].data(), kd.length) != 0)) {
         rc = kNotModifiable;
       }
     }

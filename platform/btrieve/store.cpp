@@ -23,7 +23,9 @@ constexpr int kSchemaVersion = 1;
 // long before the call answers 85.
 constexpr int kBusyTimeoutMs = 2000;
 
-std::string kcol(int k) { return "k" + std::to_string(k); }
+std::string kcol(int k) {
+  return "k" + std::to_string(k);
+}
 
 int exec_sql(sqlite3* db, const std::string& sql) {
   return status_from_sqlite(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
@@ -83,9 +85,9 @@ int load_definition(Handle& h) {
     return status == kIoError ? kNotRecordManagerFile : status;
   }
   if (!ours) return kNotRecordManagerFile;
-  rc = sqlite3_prepare_v2(h.db,
-                          "SELECT record_length, page_size, file_flags, key_count FROM btrieve_file",
-                          -1, &st, nullptr);
+  rc = sqlite3_prepare_v2(
+      h.db, "SELECT record_length, page_size, file_flags, key_count FROM btrieve_file", -1, &st,
+      nullptr);
   if (rc != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
     sqlite3_finalize(st);
     return kNotRecordManagerFile;
@@ -136,26 +138,36 @@ int load_definition(Handle& h) {
 // every duplicate below the position on each call.
 std::string key_sql(const KeyDef& key, int k, int which, bool key_only) {
   const std::string c = kcol(k);
-  const std::string head = "SELECT id, " + std::string(key_only ? "" : "rec, ") + c + " FROM records ";
+  const std::string head =
+      "SELECT id, " + std::string(key_only ? "" : "rec, ") + c + " FROM records ";
   const std::string up = " ORDER BY " + c + ", id LIMIT 1";
   const std::string down = " ORDER BY " + c + " DESC, id DESC LIMIT 1";
   switch (which) {
-    case kStEqual: return head + "WHERE " + c + " = ?1" + up;
-    case kStGreaterOrEqual: return head + "WHERE " + c + " >= ?1" + up;
-    case kStGreater: return head + "WHERE " + c + " > ?1" + up;
-    case kStLessOrEqual: return head + "WHERE " + c + " <= ?1" + down;
-    case kStLess: return head + "WHERE " + c + " < ?1" + down;
-    case kStFirst: return head + up;
-    case kStLast: return head + down;
+    case kStEqual:
+      return head + "WHERE " + c + " = ?1" + up;
+    case kStGreaterOrEqual:
+      return head + "WHERE " + c + " >= ?1" + up;
+    case kStGreater:
+      return head + "WHERE " + c + " > ?1" + up;
+    case kStLessOrEqual:
+      return head + "WHERE " + c + " <= ?1" + down;
+    case kStLess:
+      return head + "WHERE " + c + " < ?1" + down;
+    case kStFirst:
+      return head + up;
+    case kStLast:
+      return head + down;
     case kStNext:
       if (!key.duplicates) return head + "WHERE (" + c + ", id) > (?1, ?2)" + up;
       return "SELECT * FROM (" + head + "WHERE " + c + " = ?1 AND id > ?2 ORDER BY id LIMIT 1)" +
              " UNION ALL SELECT * FROM (" + head + "WHERE " + c + " > ?1" + up + ") LIMIT 1";
     case kStPrevious:
       if (!key.duplicates) return head + "WHERE (" + c + ", id) < (?1, ?2)" + down;
-      return "SELECT * FROM (" + head + "WHERE " + c + " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1)" +
-             " UNION ALL SELECT * FROM (" + head + "WHERE " + c + " < ?1" + down + ") LIMIT 1";
-    default: return head + "WHERE id = ?1";  // kStDirect
+      return "SELECT * FROM (" + head + "WHERE " + c +
+             " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1)" + " UNION ALL SELECT * FROM (" + head +
+             "WHERE " + c + " < ?1" + down + ") LIMIT 1";
+    default:
+      return head + "WHERE id = ?1";  // kStDirect
   }
 }
 
@@ -176,13 +188,20 @@ std::string file_sql(const FileDef& def, int which) {
       }
       return "UPDATE records SET " + sets + " WHERE id = ?" + std::to_string(n + 2);
     }
-    case kStDelete: return "DELETE FROM records WHERE id = ?1";
-    case kStStepNext: return "SELECT id, rec FROM records WHERE id > ?1 ORDER BY id LIMIT 1";
-    case kStKeysOf: return "SELECT id" + cols + " FROM records WHERE id = ?1";
-    case kStCount: return "SELECT count(*) FROM records";
-    case kStBegin: return "BEGIN IMMEDIATE";
-    case kStCommit: return "COMMIT";
-    default: return "ROLLBACK";
+    case kStDelete:
+      return "DELETE FROM records WHERE id = ?1";
+    case kStStepNext:
+      return "SELECT id, rec FROM records WHERE id > ?1 ORDER BY id LIMIT 1";
+    case kStKeysOf:
+      return "SELECT id" + cols + " FROM records WHERE id = ?1";
+    case kStCount:
+      return "SELECT count(*) FROM records";
+    case kStBegin:
+      return "BEGIN IMMEDIATE";
+    case kStCommit:
+      return "COMMIT";
+    default:
+      return "ROLLBACK";
   }
 }
 
@@ -203,19 +222,28 @@ int status_from_sqlite(int sqlite_rc) noexcept {
   switch (sqlite_rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE: return 0;
+    case SQLITE_DONE:
+      return 0;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return kFileLocked;
-    case SQLITE_FULL: return kDiskFull;
-    case SQLITE_READONLY: return kAccessDenied;
+    case SQLITE_LOCKED:
+      return kFileLocked;
+    case SQLITE_FULL:
+      return kDiskFull;
+    case SQLITE_READONLY:
+      return kAccessDenied;
     case SQLITE_PERM:
-    case SQLITE_AUTH: return kPermissionError;
-    case SQLITE_CANTOPEN: return kFileNotFound;
-    case SQLITE_CONSTRAINT: return kDuplicateKey;
+    case SQLITE_AUTH:
+      return kPermissionError;
+    case SQLITE_CANTOPEN:
+      return kFileNotFound;
+    case SQLITE_CONSTRAINT:
+      return kDuplicateKey;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_FORMAT: return kNotRecordManagerFile;
-    default: return kIoError;
+    case SQLITE_FORMAT:
+      return kNotRecordManagerFile;
+    default:
+      return kIoError;
   }
 }
 
@@ -227,8 +255,9 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
     const std::string temp = host_path.substr(0, slash + 1) + ".tx-create-" +
                              std::to_string(::getpid()) + "-" + std::to_string(++counter);
     sqlite3* db = nullptr;
-    int rc = status_from_sqlite(sqlite3_open_v2(
-        temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
+    int rc = status_from_sqlite(
+        sqlite3_open_v2(temp.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
     if (rc == 0) rc = exec_sql(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL;");
     if (rc == 0) rc = exec_sql(db, schema_sql(def));
     const int closed = status_from_sqlite(sqlite3_close(db));
@@ -237,8 +266,9 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
     // into the new one.
     if (rc == 0) (void)::unlink((host_path + "-journal").c_str());
     if (rc == 0 && std::rename(temp.c_str(), host_path.c_str()) != 0) {
-      rc = errno == ENOSPC ? kDiskFull : (errno == EACCES || errno == EPERM) ? kPermissionError
-                                                                          : kIoError;
+      rc = errno == ENOSPC                       ? kDiskFull
+           : (errno == EACCES || errno == EPERM) ? kPermissionError
+                                                 : kIoError;
     }
     if (rc != 0) (void)::unlink(temp.c_str());
     return rc == kFileNotFound ? kPermissionError : rc;
@@ -249,8 +279,8 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
 
 int open_database(Handle& h, int mode) noexcept {
   try {
-    const int flags = (h.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (h.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = status_from_sqlite(sqlite3_open_v2(h.host_path.c_str(), &h.db, flags, nullptr));
     if (rc == 0) {
       sqlite3_busy_timeout(h.db, kBusyTimeoutMs);

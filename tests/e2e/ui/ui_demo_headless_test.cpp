@@ -155,13 +155,13 @@ TEST(UiDemoHeadless, DisplayKindAndRowsByFieldTwoAndAdapter) {
     const char* tail;  // the end of the program's result line
   };
   const Case cases[] = {
-      {"", "colour", "ROWS=25|TYPE=3"},                      // detected VGA, capped at colour
+      {"", "colour", "ROWS=25|TYPE=3"},  // detected VGA, capped at colour
       {"", "mono", "ROWS=25|TYPE=1"},
-      {"   3X", "ega rows=43", "ROWS=43|TYPE=5"},            // EGA asked for its rows
-      {"   3X", "cga rows=50", "ROWS=25|TYPE=3"},            // neither EGA nor VGA
-      {"   3X", "colour mode=2", "ROWS=25|TYPE=2"},          // black-and-white mode
-      {"   3X", "colour rows=50 ioctl=0", "ROWS=25|TYPE=7"}, // DOS does not answer
-      {"   7", "colour rows=50", "ROWS=25|TYPE=3"},          // no X: 25 rows
+      {"   3X", "ega rows=43", "ROWS=43|TYPE=5"},             // EGA asked for its rows
+      {"   3X", "cga rows=50", "ROWS=25|TYPE=3"},             // neither EGA nor VGA
+      {"   3X", "colour mode=2", "ROWS=25|TYPE=2"},           // black-and-white mode
+      {"   3X", "colour rows=50 ioctl=0", "ROWS=25|TYPE=7"},  // DOS does not answer
+      {"   7", "colour rows=50", "ROWS=25|TYPE=3"},           // no X: 25 rows
       {"   2", "colour", "ROWS=25|TYPE=2"},
   };
   int n = 0;

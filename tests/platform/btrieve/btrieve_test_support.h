@@ -42,7 +42,8 @@ inline void put16(std::string& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<char>(v >> 8);
 }
 inline uint16_t get16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                               (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
 // A creation block: file specification, then one specification per segment.
@@ -100,8 +101,8 @@ struct File {
   }
   // Reads along key_no from first (or from the key given for a start op)
   // and returns the records in order.
-  std::vector<std::string> walk(int key_no, int first_op = bt::kGetFirst, int next_op = bt::kGetNext,
-                                size_t key_len = 255) {
+  std::vector<std::string> walk(int key_no, int first_op = bt::kGetFirst,
+                                int next_op = bt::kGetNext, size_t key_len = 255) {
     std::vector<std::string> out;
     std::string key(key_len, '\0');
     std::string rec;

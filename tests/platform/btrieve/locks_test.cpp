@@ -36,7 +36,9 @@ struct Child {
   }
 };
 
-void send(int fd, int v) { (void)!::write(fd, &v, sizeof v); }
+void send(int fd, int v) {
+  (void)!::write(fd, &v, sizeof v);
+}
 int receive(int fd) {
   int v = 0;
   return ::read(fd, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -1;
@@ -143,8 +145,8 @@ TEST_F(Locks, ResetDropsTheProcessesLocks) {
   ASSERT_EQ(c.report(), 0);
   File f;
   ASSERT_EQ(f.open("S.BTV"), 0);
-  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 0);      // AA, in physical order
-  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 84);     // BB is held
+  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 0);   // AA, in physical order
+  EXPECT_EQ(read_as(f, bt::kStepNext + 200, ""), 84);  // BB is held
   c.order(1);
   ASSERT_EQ(c.report(), 0);
   EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "BB"), 0);

@@ -16,7 +16,9 @@ namespace {
 std::string rec(const std::string& code, int16_t group, const std::string& tag) {
   return code + i16(group) + (tag + "   ").substr(0, 3);
 }
-std::string tag_of(const std::string& r) { return r.substr(5, 3); }
+std::string tag_of(const std::string& r) {
+  return r.substr(5, 3);
+}
 
 class Ops : public Drive {
  protected:
@@ -65,12 +67,12 @@ TEST_F(Ops, GreaterAndLessFindTheEdgesOfEqualKeys) {
       {bt::kGetGreaterOrEqual, 6, 9, ""},    // nothing above: end of file
       {bt::kGetGreater, 0, 0, "t1"},         // first of the keys above
       {bt::kGetGreater, 5, 9, ""},
-      {bt::kGetLessOrEqual, 5, 0, "t5"},     // last of equal keys
+      {bt::kGetLessOrEqual, 5, 0, "t5"},  // last of equal keys
       {bt::kGetLessOrEqual, 4, 0, "t4"},
       {bt::kGetLessOrEqual, -301, 9, ""},
       {bt::kGetLess, 5, 0, "t4"},
       {bt::kGetLess, -300, 9, ""},
-      {bt::kGetLast, 0, 0, "t5"},            // last of the highest keys
+      {bt::kGetLast, 0, 0, "t5"},  // last of the highest keys
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.op) + " " + std::to_string(c.group));
@@ -229,8 +231,10 @@ TEST_F(Ops, VariableLengthRecordsKeepTheirLength) {
 
 TEST_F(Ops, SegmentedAndFloatKeysSortByValue) {
   // Key 0: 8-byte float at 1; key 1: a 1-byte string at 9, then an 8-bit integer at 10.
-  ASSERT_EQ(create("NUM.BTV", spec(10, 2, {{1, 8, kDup, kFloat}, {9, 1, kSeg | kDup}, {10, 1, kDup, kInteger}})),
-            0);
+  ASSERT_EQ(
+      create("NUM.BTV",
+             spec(10, 2, {{1, 8, kDup, kFloat}, {9, 1, kSeg | kDup}, {10, 1, kDup, kInteger}})),
+      0);
   File n;
   ASSERT_EQ(n.open("NUM.BTV"), 0);
   const double values[] = {2.5, -1.0, 0.0, -1e300, 1e-5, 3.0, -0.5};
@@ -258,12 +262,12 @@ TEST_F(Ops, StatDescribesTheFile) {
   std::string block(80, '\xEE');
   std::string key = std::string(64, ' ') + '\0';
   ASSERT_EQ(f_.op(bt::kStat, block, key, 0), 0);
-  ASSERT_EQ(block.size(), 48u);  // 16 + 16 per key segment
-  EXPECT_EQ(get16(block, 0), 8);    // record length
-  EXPECT_EQ(get16(block, 2), 512);  // page size
-  EXPECT_EQ(get16(block, 4), 2);    // keys
+  ASSERT_EQ(block.size(), 48u);                             // 16 + 16 per key segment
+  EXPECT_EQ(get16(block, 0), 8);                            // record length
+  EXPECT_EQ(get16(block, 2), 512);                          // page size
+  EXPECT_EQ(get16(block, 4), 2);                            // keys
   EXPECT_EQ(get16(block, 6) | (get16(block, 8) << 16), 5);  // records
-  EXPECT_EQ(get16(block, 10), 8);   // file flags
+  EXPECT_EQ(get16(block, 10), 8);                           // file flags
   EXPECT_EQ(get16(block, 16 + 2), 3);
   EXPECT_EQ(static_cast<uint8_t>(block[26]), 0);  // key 0: string
   EXPECT_EQ(get16(block, 32 + 4), kDup | kMod | kExt);

@@ -51,7 +51,8 @@ TEST_F(Statuses, EachCauseHasItsStatus) {
          return g.get(bt::kGetFirst, k, 0, r);
        },
        3},
-      {"closed", [](Statuses&) {
+      {"closed",
+       [](Statuses&) {
          File g;
          g.open("S.BTV");
          g.close();
@@ -103,15 +104,30 @@ TEST_F(Statuses, EachCauseHasItsStatus) {
        },
        43},
       {"create over an existing file, key -1",
-       [](Statuses&) { return create("S.BTV", spec(3, 1, {{1, 2, 0}}), -1); }, 59},
-      {"create over a file held open", [](Statuses&) { return create("S.BTV", spec(3, 1, {{1, 2, 0}})); },
+       [](Statuses&) {
+         return create("S.BTV", spec(3, 1, {{1, 2, 0}}), -1);
+       },
+       59},
+      {"create over a file held open",
+       [](Statuses&) {
+         return create("S.BTV", spec(3, 1, {{1, 2, 0}}));
+       },
        85},
       {"creation block with a key past the record",
-       [](Statuses&) { return create("T.BTV", spec(3, 1, {{3, 2, 0}})); }, 27},
+       [](Statuses&) {
+         return create("T.BTV", spec(3, 1, {{3, 2, 0}}));
+       },
+       27},
       {"creation block with a bad integer length",
-       [](Statuses&) { return create("T.BTV", spec(3, 1, {{1, 3, 0, kInteger}})); }, 29},
+       [](Statuses&) {
+         return create("T.BTV", spec(3, 1, {{1, 3, 0, kInteger}}));
+       },
+       29},
       {"creation block shorter than its keys",
-       [](Statuses&) { return create("T.BTV", spec(3, 2, {{1, 2, 0}})); }, 22},
+       [](Statuses&) {
+         return create("T.BTV", spec(3, 2, {{1, 2, 0}}));
+       },
+       22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);

@@ -10,6 +10,7 @@
 
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
+#include "lib/system/screen_memory.h"
 #include "platform/ems/ems.h"
 
 namespace {
@@ -162,6 +163,18 @@ TEST_F(EmsHandles, NoDriverDoesNotWearTheFieldDown) {
   lib::system::PutSysField(99, "40", "");
   for (int signon = 0; signon < 4; ++signon) EXPECT_EQ(lib::system::CalcEmsPages(), 40);
   EXPECT_EQ(lib::system::GetSysField(99), "40");
+}
+
+}  // namespace
+
+// The machine-level probes of lib/system answer from the driver.
+namespace {
+
+TEST_F(EmsHandles, ProbesAnswerFromTheDriver) {
+  EXPECT_EQ(lib::system::EmsPresent(), 0);
+  driver(40, 6);
+  EXPECT_EQ(lib::system::EmsPresent(), -1);
+  EXPECT_EQ(lib::system::EmsFreePages(), 34);
 }
 
 }  // namespace

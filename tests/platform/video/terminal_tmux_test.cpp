@@ -1,7 +1,7 @@
 // terminal_tmux_test.cpp: the real terminal path in tmux: video_probe
 // draws PC glyphs and the bottom-right cell of an 80 x 25 terminal without
-// scrolling, and shows the codes of the keys tmux sends. Skipped without
-// tmux.
+// scrolling, shows the codes of the keys tmux sends, and survives a window
+// too small for it. Skipped without tmux.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +62,14 @@ TEST_F(TmuxProbe, DrawsGlyphsAndEchoesKeyCodes) {
   send("F1 Up Home PgDn BTab a Enter M-q Escape 5");
   screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63");
   EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63"), std::string::npos) << screen;
+  // Too small a window: the renderer says so; back at 80 x 25 it repaints.
+  shell(tmux_ + "resize-window -t probe -x 70 -y 20");
+  screen = wait_for("too small");
+  EXPECT_NE(screen.find("The terminal is too small: this program needs 80 x 25."), std::string::npos) << screen;
+  shell(tmux_ + "resize-window -t probe -x 80 -y 25");
+  screen = wait_for("PROBE");
+  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("too small"), std::string::npos) << screen;
   send("q");
   screen = wait_for("probe ended");
   EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;

@@ -137,7 +137,8 @@ TEST(TxScreen, AnUnreadableControlFileEndsOnTheBriefFatalScreen) {
   { std::ofstream(dir / "PTFDSC01", std::ios::binary) << damaged; }
   RunResult run = run_txscreen(dir, "colour");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.out.find("ERROR PROCESSING SYSTEM CONTROL PTFDSC01/"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ERROR PROCESSING SYSTEM CONTROL PTFDSC01/"), std::string::npos)
+      << run.out;
   EXPECT_EQ(run.out.find("PROGRAM EXCEPTION"), std::string::npos) << run.out;
   EXPECT_EQ(read_file(dir / "PTFDSC01"), damaged);  // nothing written
 }
