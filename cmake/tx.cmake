@@ -11,12 +11,12 @@ function(tx_add_subdirs)
       continue()
     endif()
     if(TX_ONLY)
-      # The folder's path from the top, with a leading "tests/" taken off, is
+      # The folder's path from the top, with a leading "tests/" or "bench/" taken off, is
       # kept when it lies inside a listed folder or contains one.
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
-      string(REGEX REPLACE "^tests/" "" rel "${rel}")
+      string(REGEX REPLACE "^(tests|bench)/" "" rel "${rel}")
       set(keep FALSE)
-      if(rel STREQUAL "tests")
+      if(rel STREQUAL "tests" OR rel STREQUAL "bench")
         set(keep TRUE)
       endif()
       foreach(only IN LISTS TX_ONLY)

@@ -299,6 +299,33 @@ void set_written_position(Call& c, int64_t id) {
   return_key(c);
 }
 
+// Inside the write transaction of an update: 43 when record id is gone,
+// 10 when a key that may not change would change.
+int check_fixed_keys(Handle& h, int64_t id, const uint8_t* rec) {
+  sqlite3_stmt* old = file_stmt(h, kStKeysOf);
+  if (old == nullptr) return kIoError;
+  sqlite3_bind_int64(old, 1, id);
+  int rc = step_row(old, kInvalidRecordAddress);
+  if (rc != 0) return rc;
+  try {
+    for (size_t k = 0; k < h.def.keys.size() && rc == 0; ++k) {
+      const KeyDef& kd = h.def.keys[k];
+      if (kd.modifiable) continue;
+      encode_from_record(kd, rec, h.new_keys[k]);
+      const int col = static_cast<int>(k) + 1;
+      const auto* was = static_cast<const char*>(sqlite3_column_blob(old, col));
+      if (static_cast<size_t>(sqlite3_column_bytes(old, col)) != kd.length ||
+          std::memcmp(was, h.new_keys[k].data(), kd.length) != 0) {
+        rc = kNotModifiable;
+      }
+    }
+  } catch (...) {
+    rc = kIoError;
+  }
+  sqlite3_reset(old);
+  return rc;
+}
+
 }  // namespace
 
 int op_insert(Call& c) noexcept {
@@ -340,29 +367,14 @@ int op_update(Call& c) noexcept {
   int rc = guard_record(h, id, temp);
   if (rc != 0) return rc;
   rc = exec_simple(h, kStBegin);
-  sqlite3_stmt* old = rc == 0 ? file_stmt(h, kStKeysOf) : nullptr;
-  if (rc == 0 && old == nullptr) rc = kIoError;
-  if (rc == 0) {
-    sqlite3_bind_int64(old, 1, id);
-    rc = step_row(old, kInvalidRecordAddress);
-  }
-  if (rc == 0) {
-    // A key that may not change must keep its bytes.
-    for (size_t k = 0; k < h.def.keys.size() && rc == 0; ++k) {
-      encode_from_record(h.def.keys[k], c.data, h.new_keys[k]);
-      const KeyDef& kd = h.def.keys[k];
-      const auto* was = static_cast<const char*>(sqlite3_column_blob(old, static_cast<int>(k) + 1));
-      if (!kd.modifiable &&
-          (static_cast<size_t>(sqlite3_column_bytes(old, static_cast<int>(k) + 1)) != kd.length ||
-           std::memcmp(was, h.new_keys[k].data(), kd.length) != 0)) {
-        rc = kNotModifiable;
-      }
-    }
-    sqlite3_reset(old);
-  }
+  if (rc == 0) rc = check_fixed_keys(h, id, c.data);
   sqlite3_stmt* st = rc == 0 ? file_stmt(h, kStUpdate) : nullptr;
   if (rc == 0 && st == nullptr) rc = kIoError;
-  if (rc == 0) rc = write_row(h, st, c.data, len, id);
+  try {
+    if (rc == 0) rc = write_row(h, st, c.data, len, id);
+  } catch (...) {
+    rc = kIoError;
+  }
   rc = finish(h, true, rc);
   release_after_write(h, id, temp, rc == 0);
   if (rc == 0) set_written_position(c, id);

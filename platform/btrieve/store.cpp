@@ -21,7 +21,7 @@ constexpr int kApplicationId = 0x54584254;
 constexpr int kSchemaVersion = 1;
 // A busy database (another process inside a write) is waited for this
 // long before the call answers 85.
-constexpr int kBusyTimeoutMs = 2000;
+constexpr int kBusyTimeoutMs = 1000;
 
 std::string kcol(int k) {
   return "k" + std::to_string(k);

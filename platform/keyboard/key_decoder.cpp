@@ -11,41 +11,66 @@
 namespace platform::keyboard {
 namespace {
 
-Decoded key(size_t used, std::string text) { return {DecodeStatus::key, used, std::move(text)}; }
-Decoded ext(size_t used, int scan) { return key(used, extended_key(scan)); }
-Decoded ignored(size_t used) { return {DecodeStatus::ignored, used, {}}; }
-Decoded incomplete() { return {DecodeStatus::incomplete, 0, {}}; }
+Decoded key(size_t used, std::string text) {
+  return {DecodeStatus::key, used, std::move(text)};
+}
+Decoded ext(size_t used, int scan) {
+  return key(used, extended_key(scan));
+}
+Decoded ignored(size_t used) {
+  return {DecodeStatus::ignored, used, {}};
+}
+Decoded incomplete() {
+  return {DecodeStatus::incomplete, 0, {}};
+}
 
 // "CSI n ~" keys, by n (1-24); 0 = none.
 constexpr std::array<int, 25> kTildeKeys = {
-    0,     kHome, kIns, kDel, kEnd, kPgUp, kPgDn, kHome, kEnd, 0, 0, kF1, kF1 + 1, kF1 + 2,
-    kF1 + 3, kF1 + 4, 0, kF1 + 5, kF1 + 6, kF1 + 7, kF1 + 8, kF1 + 9, 0, kF11, kF12};
+    0,       kHome,   kIns,    kDel,    kEnd,    kPgUp,   kPgDn,   kHome, kEnd,
+    0,       0,       kF1,     kF1 + 1, kF1 + 2, kF1 + 3, kF1 + 4, 0,     kF1 + 5,
+    kF1 + 6, kF1 + 7, kF1 + 8, kF1 + 9, 0,       kF11,    kF12};
 
 // The Ctrl variant of a key, 0 when the system has none.
 int ctrl_variant(int scan) noexcept {
   switch (scan) {
-    case kEnd: return kCtrlEnd;
-    case kPgDn: return kCtrlPgDn;
-    case kHome: return kCtrlHome;
-    case kPgUp: return kCtrlPgUp;
-    default: return 0;
+    case kEnd:
+      return kCtrlEnd;
+    case kPgDn:
+      return kCtrlPgDn;
+    case kHome:
+      return kCtrlHome;
+    case kPgUp:
+      return kCtrlPgUp;
+    default:
+      return 0;
   }
 }
 
 // The key of a CSI letter or SS3 letter.
 int letter_key(char final) noexcept {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
-    default: return 0;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF1 + 1;
+    case 'R':
+      return kF1 + 2;
+    case 'S':
+      return kF1 + 3;
+    default:
+      return 0;
   }
 }
 
@@ -64,13 +89,17 @@ Decoded csi_key(std::string_view params, char final, size_t used) {
       return ignored(used);  // private or intermediate bytes: not a key
     }
   }
-  if (field == 0) n = value < 0 ? 1 : value;
-  else if (field == 1) mod = value < 0 ? 1 : value;
-  else return ignored(used);
+  if (field == 0)
+    n = value < 0 ? 1 : value;
+  else if (field == 1)
+    mod = value < 0 ? 1 : value;
+  else
+    return ignored(used);
   int scan = 0;
   if (final == 'Z') return mod == 1 ? ext(used, kShiftTab) : ignored(used);
   if (final == '~' || final == '^') {
-    scan = n >= 1 && n < static_cast<int>(kTildeKeys.size()) ? kTildeKeys[static_cast<size_t>(n)] : 0;
+    scan =
+        n >= 1 && n < static_cast<int>(kTildeKeys.size()) ? kTildeKeys[static_cast<size_t>(n)] : 0;
     if (final == '^') mod = 5;  // rxvt sends Ctrl keys with "^"
   } else {
     scan = letter_key(final);
@@ -156,7 +185,8 @@ int alt_letter_scan_code(char letter) noexcept {
   char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (int r = 0; r < 3; ++r) {
     size_t at = kRows[r].find(upper);
-    if (upper >= 'A' && upper <= 'Z' && at != std::string_view::npos) return kFirst[r] + static_cast<int>(at);
+    if (upper >= 'A' && upper <= 'Z' && at != std::string_view::npos)
+      return kFirst[r] + static_cast<int>(at);
   }
   return 0;
 }

@@ -12,9 +12,9 @@ namespace platform::keyboard {
 
 // PC scan codes of the extended keys the system uses.
 inline constexpr int kShiftTab = 15, kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
-                     kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83,
-                     kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132, kF11 = 133,
-                     kF12 = 134;
+                     kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
+                     kDel = 83, kCtrlEnd = 117, kCtrlPgDn = 118, kCtrlHome = 119, kCtrlPgUp = 132,
+                     kF11 = 133, kF12 = 134;
 
 // The key text of an extended key: character 0 + the scan code.
 std::string extended_key(int scan_code);

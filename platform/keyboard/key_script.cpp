@@ -21,14 +21,29 @@ struct NamedKey {
   bool extended;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", 13, false},       {"esc", 27, false},          {"tab", 9, false},
-    {"backspace", 8, false},    {"bs", 8, false},            {"space", 32, false},
-    {"f11", kF11, true},        {"f12", kF12, true},         {"up", kUp, true},
-    {"down", kDown, true},      {"left", kLeft, true},       {"right", kRight, true},
-    {"home", kHome, true},      {"end", kEnd, true},         {"pgup", kPgUp, true},
-    {"pgdn", kPgDn, true},      {"ins", kIns, true},         {"del", kDel, true},
-    {"shifttab", kShiftTab, true}, {"ctrlend", kCtrlEnd, true}, {"ctrlpgdn", kCtrlPgDn, true},
-    {"ctrlhome", kCtrlHome, true}, {"ctrlpgup", kCtrlPgUp, true},
+    {"enter", 13, false},
+    {"esc", 27, false},
+    {"tab", 9, false},
+    {"backspace", 8, false},
+    {"bs", 8, false},
+    {"space", 32, false},
+    {"f11", kF11, true},
+    {"f12", kF12, true},
+    {"up", kUp, true},
+    {"down", kDown, true},
+    {"left", kLeft, true},
+    {"right", kRight, true},
+    {"home", kHome, true},
+    {"end", kEnd, true},
+    {"pgup", kPgUp, true},
+    {"pgdn", kPgDn, true},
+    {"ins", kIns, true},
+    {"del", kDel, true},
+    {"shifttab", kShiftTab, true},
+    {"ctrlend", kCtrlEnd, true},
+    {"ctrlpgdn", kCtrlPgDn, true},
+    {"ctrlhome", kCtrlHome, true},
+    {"ctrlpgup", kCtrlPgUp, true},
 };
 
 std::string lower(std::string_view text) {
@@ -46,15 +61,19 @@ bool parse_int(std::string_view text, int& value) {
 // The key of a {name}; "" when the name means no key.
 std::string named_key(const std::string& name) {
   for (const NamedKey& k : kNamedKeys)
-    if (k.name == name) return k.extended ? extended_key(k.code) : std::string(1, static_cast<char>(k.code));
+    if (k.name == name)
+      return k.extended ? extended_key(k.code) : std::string(1, static_cast<char>(k.code));
   int n = 0;
-  if (name.size() >= 2 && name[0] == 'f' && parse_int(std::string_view(name).substr(1), n) && n >= 1 && n <= 10)
+  if (name.size() >= 2 && name[0] == 'f' && parse_int(std::string_view(name).substr(1), n) &&
+      n >= 1 && n <= 10)
     return extended_key(kF1 + n - 1);
   if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && alt_letter_scan_code(name[3]) != 0)
     return extended_key(alt_letter_scan_code(name[3]));
-  if (name.compare(0, 4, "key ") == 0 && parse_int(std::string_view(name).substr(4), n) && n >= 1 && n <= 255)
+  if (name.compare(0, 4, "key ") == 0 && parse_int(std::string_view(name).substr(4), n) && n >= 1 &&
+      n <= 255)
     return std::string(1, static_cast<char>(n));
-  if (name.compare(0, 4, "ext ") == 0 && parse_int(std::string_view(name).substr(4), n) && n >= 1 && n <= 255)
+  if (name.compare(0, 4, "ext ") == 0 && parse_int(std::string_view(name).substr(4), n) && n >= 1 &&
+      n <= 255)
     return extended_key(n);
   return {};
 }
@@ -95,9 +114,7 @@ struct Parser {
   std::vector<ScriptEntry>* out = nullptr;
   std::string* error = nullptr;
 
-  void add_key(std::string key) {
-    out->push_back({std::move(key), ahead, 0});
-  }
+  void add_key(std::string key) { out->push_back({std::move(key), ahead, 0}); }
   bool fail(std::string message) {
     *error = std::move(message);
     return false;
@@ -113,7 +130,8 @@ bool Parser::quoted() {
     char c = text[pos];
     if (c == '\n') return fail("a quoted text runs past the end of its line");
     if (c == '"') break;
-    if (c == '\\' && pos + 1 < text.size() && (text[pos + 1] == '"' || text[pos + 1] == '\\')) c = text[++pos];
+    if (c == '\\' && pos + 1 < text.size() && (text[pos + 1] == '"' || text[pos + 1] == '\\'))
+      c = text[++pos];
     body += c;
   }
   if (pos >= text.size()) return fail("a quoted text has no closing quote");
@@ -175,6 +193,10 @@ int parse_key_script(std::string_view text, std::vector<ScriptEntry>& out, std::
     }
     if (!p.item()) return p.line;
   }
+  if (p.ahead) {
+    error = "{Ahead} has no key after it";
+    return p.line;
+  }
   return 0;
 }
 
@@ -184,11 +206,18 @@ bool script_poll(ScriptPlayer& player) noexcept {
     player.clock_ms += player.entries[player.next].pause_ms;
     ++player.next;
   }
-  if (player.next >= player.entries.size()) return false;
+  if (player.next >= player.entries.size()) {
+    ++player.idle_polls;
+    return false;
+  }
   if (player.entries[player.next].ahead) return true;
   if (++player.idle_polls < kIdlePollLimit) return false;
   player.entries[player.next].ahead = true;  // the operator has typed it by now
   return true;
+}
+
+bool script_polled_out(const ScriptPlayer& player) noexcept {
+  return player.next >= player.entries.size() && player.idle_polls >= kIdlePollLimit;
 }
 
 std::string script_take_pending(ScriptPlayer& player) {

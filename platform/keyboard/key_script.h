@@ -22,8 +22,9 @@
 // keys at the head of the script; a pause at the head passes while the
 // program polls. Each poll moves the clock on by kPollStepMs, so a
 // polling loop on the time of day ends; after kIdlePollLimit polls in a
-// row without a key, the next key counts as typed (a loop that polls for
-// a key without a time limit does not hang).
+// row without a key, the next key counts as typed, and with the script
+// used up the run ends as at a wait (a loop that polls for a key without
+// a time limit does not hang).
 #pragma once
 
 #include <cstddef>
@@ -62,6 +63,9 @@ struct ScriptPlayer {
 // A poll: moves the clock on, lets a pause at the head pass, and says
 // whether a key is pending.
 bool script_poll(ScriptPlayer& player) noexcept;
+// True when the script is used up and the program has polled
+// kIdlePollLimit times since: it waits for a key that will not come.
+bool script_polled_out(const ScriptPlayer& player) noexcept;
 // Takes the pending key after a poll said so; "" when none.
 std::string script_take_pending(ScriptPlayer& player);
 // A blocking wait: passes the pauses before the next key and takes it.

@@ -40,7 +40,8 @@ ScriptPlayer& player() {
     const char* path = std::getenv("TXKEYS");
     std::ifstream in(path != nullptr ? path : "", std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "TXKEYS: cannot read the key script \"%s\"\n", path != nullptr ? path : "");
+      std::fprintf(stderr, "TXKEYS: cannot read the key script \"%s\"\n",
+                   path != nullptr ? path : "");
       std::exit(kScriptFailExit);
     }
     std::stringstream text;
@@ -58,8 +59,10 @@ ScriptPlayer& player() {
 
 [[noreturn]] void script_used_up() {
   video::dump("keys used up");
-  std::fprintf(stderr, "TXKEYS: the key script is used up after %d key(s), and the program waits for "
-               "another key; ending the run.\n", player().keys_read);
+  std::fprintf(stderr,
+               "TXKEYS: the key script is used up after %d key(s), and the program waits for "
+               "another key; ending the run.\n",
+               player().keys_read);
   std::exit(kScriptFailExit);
 }
 
@@ -133,7 +136,12 @@ void ensure_started() {
 bool key_pending() noexcept {
   try {
     ensure_started();
-    if (video::headless()) return script_poll(player());
+    if (video::headless()) {
+      if (script_poll(player())) return true;
+      if (script_polled_out(player())) script_used_up();
+      return false;
+    }
+    video::flush();  // a polling loop shows what it drew, as on the PC
     poll_terminal();
     return !input.keys.empty();
   } catch (...) {
@@ -214,6 +222,8 @@ int64_t monotonic_ms() noexcept {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void beep() noexcept { video::beep(); }
+void beep() noexcept {
+  video::beep();
+}
 
 }  // namespace platform::keyboard

@@ -20,7 +20,8 @@
 
 namespace platform::keyboard {
 
-// True when a key is waiting (no key is taken).
+// True when a key is waiting (no key is taken). On the terminal the
+// screen is flushed first, so a polling loop shows what it drew.
 bool key_pending() noexcept;
 // INKEY$: the next key, or "" at once when none is pending.
 std::string read_key() noexcept;

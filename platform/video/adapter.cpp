@@ -3,9 +3,10 @@
 // detection expects of a modern PC); a terminal without colours is a
 // monochrome adapter in mode 7, which has neither the display-combination
 // call nor EGA information.
+#include "platform/video/adapter.h"
+
 #include <charconv>
 
-#include "platform/video/adapter.h"
 #include "platform/video/video.h"
 
 namespace platform::video {

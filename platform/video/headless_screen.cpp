@@ -13,8 +13,12 @@ namespace {
 
 int dump_sequence = 0;
 
-int headless_start() noexcept { return 0; }
-void headless_stop() noexcept { dump("exit"); }
+int headless_start() noexcept {
+  return 0;
+}
+void headless_stop() noexcept {
+  dump("exit");
+}
 void headless_nothing() noexcept {}
 
 void headless_dump(std::string_view reason) noexcept {
@@ -61,8 +65,9 @@ std::string format_dump(int sequence, std::string_view reason) {
 }
 
 const Backend& headless_backend() noexcept {
-  static const Backend backend = {headless_start, headless_stop,   headless_nothing, headless_nothing,
-                                  headless_nothing, headless_dump, headless_nothing};
+  static const Backend backend = {headless_start,   headless_stop,    headless_nothing,
+                                  headless_nothing, headless_nothing, headless_dump,
+                                  headless_nothing};
   return backend;
 }
 

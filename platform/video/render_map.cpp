@@ -11,8 +11,9 @@ namespace platform::video {
 namespace {
 
 // PC order: black, blue, green, cyan, red, magenta, brown, white.
-constexpr std::array<int, 8> kPcToCurses = {kCursesBlack, kCursesBlue,    kCursesGreen,  kCursesCyan,
-                                            kCursesRed,   kCursesMagenta, kCursesYellow, kCursesWhite};
+constexpr std::array<int, 8> kPcToCurses = {kCursesBlack,  kCursesBlue, kCursesGreen,
+                                            kCursesCyan,   kCursesRed,  kCursesMagenta,
+                                            kCursesYellow, kCursesWhite};
 
 }  // namespace
 
@@ -25,9 +26,12 @@ int colour_pair(int fg, int bg, ColourDepth depth) noexcept {
   fg &= 15;
   bg &= 7;
   switch (depth) {
-    case ColourDepth::sixteen: return 1 + bg * 16 + fg;
-    case ColourDepth::eight: return bg * 8 + (7 - (fg & 7));
-    case ColourDepth::none: break;
+    case ColourDepth::sixteen:
+      return 1 + bg * 16 + fg;
+    case ColourDepth::eight:
+      return bg * 8 + (7 - (fg & 7));
+    case ColourDepth::none:
+      break;
   }
   return 0;
 }

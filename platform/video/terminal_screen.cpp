@@ -9,6 +9,7 @@
 // start and stop; drawing.
 // The system's headers come first: term.h defines capability names such
 // as cursor_visible as macros.
+// clang-format off
 #include "platform/video/render_map.h"
 #include "platform/video/video_internal.h"
 
@@ -22,8 +23,10 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+// clang-format on
 
 namespace platform::video::detail {
 namespace {
@@ -72,7 +75,9 @@ bool have_saved_mode = false;
 char restore_bytes[256] = {};
 size_t restore_length = 0;
 
-void on_resize(int) { resized = 1; }
+void on_resize(int) {
+  resized = 1;
+}
 
 // Async-signal-safe: the terminal mode and a few prepared bytes.
 void restore_from_signal() noexcept {
@@ -103,14 +108,12 @@ void install_signal_handlers() noexcept {
   resize.sa_handler = on_resize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, nullptr);
-  // Ending signals always; crash signals only when nobody (a sanitizer,
-  // a debugger) has claimed them.
+  // Only signals nobody has claimed: an ignored SIGHUP (nohup) stays
+  // ignored, and a sanitizer's or debugger's crash handler stays in place.
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    bool ending = sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
-    if (old.sa_handler == SIG_IGN) continue;
-    if (!ending && (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0)) continue;
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO) != 0) continue;
     struct sigaction act {};
     act.sa_handler = on_fatal_signal;
     sigemptyset(&act.sa_mask);
@@ -128,8 +131,8 @@ void set_up_colours() noexcept {
   if (term.depth == ColourDepth::sixteen) {
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(colour_pair(fg, bg, term.depth)), static_cast<short>(curses_colour(fg)),
-                  static_cast<short>(curses_colour(bg)));
+        init_pair(static_cast<short>(colour_pair(fg, bg, term.depth)),
+                  static_cast<short>(curses_colour(fg)), static_cast<short>(curses_colour(bg)));
   } else {
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 8; ++fg) {
@@ -139,6 +142,16 @@ void set_up_colours() noexcept {
                     static_cast<short>(curses_colour(bg)));
       }
   }
+}
+
+// Ctrl-S and Ctrl-Q are keys here, as on the PC, not flow control; the
+// mode curses restores after a child process keeps this.
+void allow_every_key() noexcept {
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  def_prog_mode();
 }
 
 int terminal_start() noexcept {
@@ -156,8 +169,10 @@ int terminal_start() noexcept {
     endwin();
     delscreen(term.screen);
     term.screen = nullptr;
-    std::fprintf(stderr, "The terminal is too small: this program needs at least 80 columns and 25 rows, "
-                 "and the terminal has %d columns and %d rows.\n", width, height);
+    std::fprintf(stderr,
+                 "The terminal is too small: this program needs at least 80 columns and 25 rows, "
+                 "and the terminal has %d columns and %d rows.\n",
+                 width, height);
     return 1;
   }
   cbreak();
@@ -168,6 +183,7 @@ int terminal_start() noexcept {
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
   set_up_colours();
+  allow_every_key();
   restore_length = 0;
   add_restore_capability("sgr0");
   add_restore_capability("cnorm");
@@ -223,7 +239,8 @@ void show_too_small() noexcept {
   erase();
   attrset(A_NORMAL);
   char line[160];
-  std::snprintf(line, sizeof line, "The terminal is too small: this program needs %d x %d.", kCols, rows());
+  std::snprintf(line, sizeof line, "The terminal is too small: this program needs %d x %d.", kCols,
+                rows());
   mvaddnstr(0, 0, line, COLS);
   std::snprintf(line, sizeof line, "It has %d x %d. Please enlarge the window.", COLS, LINES);
   mvaddnstr(1, 0, line, COLS);
@@ -272,7 +289,8 @@ void terminal_flush() noexcept {
     term.shadow[i + 1] = attr;
   }
   term.shadow_valid = true;
-  bool inside = s.cursor_row >= 1 && s.cursor_row <= s.rows && s.cursor_col >= 1 && s.cursor_col <= kCols;
+  bool inside =
+      s.cursor_row >= 1 && s.cursor_row <= s.rows && s.cursor_col >= 1 && s.cursor_col <= kCols;
   if (s.cursor_shown && inside) {
     move(s.cursor_row - 1, s.cursor_col - 1);
     curs_set(1);
@@ -306,8 +324,8 @@ TerminalFacts probe_terminal() noexcept {
 }
 
 const Backend& terminal_backend() noexcept {
-  static const Backend backend = {terminal_start,  terminal_stop, terminal_suspend, terminal_resume,
-                                  terminal_flush,  terminal_dump, terminal_beep};
+  static const Backend backend = {terminal_start, terminal_stop, terminal_suspend, terminal_resume,
+                                  terminal_flush, terminal_dump, terminal_beep};
   return backend;
 }
 

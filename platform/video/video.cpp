@@ -49,7 +49,8 @@ const AdapterAnswers& adapter() noexcept {
     const char* setting = std::getenv("TXVIDEO");
     int bad = 0;
     s.adapter = adapter_answers(facts, setting != nullptr ? setting : "", bad);
-    if (bad > 0) std::fprintf(stderr, "TXVIDEO: %d word(s) not understood in \"%s\"\n", bad, setting);
+    if (bad > 0)
+      std::fprintf(stderr, "TXVIDEO: %d word(s) not understood in \"%s\"\n", bad, setting);
     s.adapter_known = true;
   }
   return s.adapter;
@@ -59,12 +60,16 @@ struct Segment {
   uint8_t* base = nullptr;
   size_t size = 0;
 };
+// Never destroyed: other layers unregister their segments from their own
+// exit handlers, which may run after this file's statics are gone.
 std::map<uint16_t, Segment>& segments() noexcept {
-  static std::map<uint16_t, Segment> map;
-  return map;
+  static auto* map = new std::map<uint16_t, Segment>;
+  return *map;
 }
 
-void stop_at_exit() { stop(); }
+void stop_at_exit() {
+  stop();
+}
 
 }  // namespace
 
@@ -105,9 +110,13 @@ void suspend() noexcept {
 void resume() noexcept {
   if (state().started) state().backend->resume();
 }
-bool headless() noexcept { return state().headless; }
+bool headless() noexcept {
+  return state().headless;
+}
 
-int rows() noexcept { return state().rows; }
+int rows() noexcept {
+  return state().rows;
+}
 
 void set_rows(int n) noexcept {
   if (n < 25) n = 25;
@@ -126,8 +135,12 @@ int terminal_rows() noexcept {
   return a.terminal_rows;
 }
 
-uint8_t* cells() noexcept { return state().memory.data(); }
-size_t cells_size() noexcept { return static_cast<size_t>(kCols) * 2 * static_cast<size_t>(state().rows); }
+uint8_t* cells() noexcept {
+  return state().memory.data();
+}
+size_t cells_size() noexcept {
+  return static_cast<size_t>(kCols) * 2 * static_cast<size_t>(state().rows);
+}
 
 void set_cursor(int row, int col) noexcept {
   state().cursor_row = row;
@@ -137,8 +150,12 @@ void cursor(int& row, int& col) noexcept {
   row = state().cursor_row;
   col = state().cursor_col;
 }
-void set_cursor_visible(bool visible) noexcept { state().cursor_shown = visible; }
-bool cursor_visible() noexcept { return state().cursor_shown; }
+void set_cursor_visible(bool visible) noexcept {
+  state().cursor_shown = visible;
+}
+bool cursor_visible() noexcept {
+  return state().cursor_shown;
+}
 
 void flush() noexcept {
   if (state().started) state().backend->flush();
@@ -146,7 +163,9 @@ void flush() noexcept {
 void dump(std::string_view reason) noexcept {
   if (state().headless) detail::headless_backend().dump(reason);
 }
-int beep_count() noexcept { return state().beeps; }
+int beep_count() noexcept {
+  return state().beeps;
+}
 
 void beep() noexcept {
   detail::ScreenState& s = state();
@@ -174,8 +193,12 @@ void set_bios_video_mode(int mode) noexcept {
   set_rows(25);
 }
 
-int display_combination() noexcept { return adapter().display_combination; }
-int ega_information() noexcept { return adapter().ega_information; }
+int display_combination() noexcept {
+  return adapter().display_combination;
+}
+int ega_information() noexcept {
+  return adapter().ega_information;
+}
 
 int ioctl_rows() noexcept {
   // Forced by TXVIDEO, or the terminal's rows as they are now.
@@ -183,8 +206,12 @@ int ioctl_rows() noexcept {
   return a.ioctl_forced ? a.ioctl_rows : terminal_rows();
 }
 
-void set_border_colour(int colour) noexcept { state().border = colour; }
-int border_colour() noexcept { return state().border; }
+void set_border_colour(int colour) noexcept {
+  state().border = colour;
+}
+int border_colour() noexcept {
+  return state().border;
+}
 
 void reload_adapter() noexcept {
   state().adapter_known = false;
@@ -219,6 +246,8 @@ void register_segment(uint16_t segment, uint8_t* base, size_t size) noexcept {
   }
 }
 
-void unregister_segment(uint16_t segment) noexcept { segments().erase(segment); }
+void unregister_segment(uint16_t segment) noexcept {
+  segments().erase(segment);
+}
 
 }  // namespace platform::video

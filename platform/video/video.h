@@ -80,8 +80,10 @@ bool cursor_visible() noexcept;
 
 // Draws every cell changed since the last flush (the terminal back end),
 // and the cursor; after a resize it repaints the whole screen, or shows
-// that the terminal is too small. Called by the keyboard before and while
-// it waits for a key. A no-op headless.
+// that the terminal is too small. Called by the keyboard at every poll
+// and before and while it waits for a key; a program about to work for a
+// long time without asking for keys calls it to show its message first.
+// A no-op headless.
 void flush() noexcept;
 // Appends a screen dump to TXSCREENDUMP (headless back end; a no-op on
 // the terminal). The keyboard dumps with reason "wait" at every wait for

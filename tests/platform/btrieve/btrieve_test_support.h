@@ -137,7 +137,9 @@ class Drive : public ::testing::Test {
     ::unsetenv("TXBTRIEVE");
     fs::remove_all(root_);
   }
-  fs::path root_;
+
+ public:
+  fs::path root_;  // drive C:
 };
 
 }  // namespace btrieve_test

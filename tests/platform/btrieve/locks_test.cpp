@@ -1,8 +1,9 @@
 // locks_test.cpp: several workstations at once, as forked processes that
 // report through pipes: exclusive opens, single-record locks with and
 // without wait, locks dropped by reset and by the holder's death, and the
-// DOS delete that an open elsewhere refuses.
+// DOS delete that an open elsewhere refuses; a busy database.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +182,32 @@ TEST_F(Locks, OpensOfOneProcessLockAgainstEachOtherWithoutWaiting) {
   ASSERT_EQ(read_as(a, bt::kGetEqual + 200, "BB"), 0);
   ASSERT_EQ(a.close(), 0);  // so does a close
   EXPECT_EQ(read_as(b, bt::kGetEqual + 200, "BB"), 0);
+}
+
+TEST_F(Locks, BusyDatabaseAnswersFileLockedAndRecovers) {
+  // Another process inside a write transaction that does not end.
+  Child c = spawn([this](int up, int down) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open((root_ / "S.BTV").c_str(), &db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    send(up, rc);
+    receive(down);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    send(up, 0);
+  });
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  ASSERT_EQ(c.report(), SQLITE_OK);
+  EXPECT_EQ(read_as(f, bt::kGetEqual, "AA"), 85);
+  EXPECT_EQ(f.insert("CC3"), 85);
+  c.order(1);
+  ASSERT_EQ(c.report(), 0);
+  std::string r;
+  EXPECT_EQ(read_as(f, bt::kGetEqual, "AA", &r), 0);
+  EXPECT_EQ(r, "AA1");
+  EXPECT_EQ(f.insert("CC3"), 0);
+  c.finish();
 }
 
 TEST_F(Locks, DosDeleteIsRefusedWhileAnotherProcessHasTheFileOpen) {

@@ -1,6 +1,7 @@
 // statuses_test.cpp: the statuses the record manager answers, one line
 // per cause, on a small open file; then the open modes and the read-only
 // rule, and the setting that switches the record manager off.
+#include <fstream>
 #include <functional>
 
 #include "btrieve_test_support.h"
@@ -94,6 +95,12 @@ TEST_F(Statuses, EachCauseHasItsStatus) {
        9},
       {"open of a missing file", [](Statuses&) { return File().open("NONE.BTV"); }, 12},
       {"open on a missing directory", [](Statuses&) { return File().open("X\\S.BTV"); }, 12},
+      {"open of a plain DOS file",
+       [](Statuses& t) {
+         std::ofstream(t.root_ / "PLAIN.DAT") << "not a record-manager file\r\n";
+         return File().open("PLAIN.DAT");
+       },
+       30},
       {"open of a bad name", [](Statuses&) { return File().open("A*.BTV"); }, 11},
       {"key buffer shorter than the key", [](Statuses& t) { return t.get(bt::kGetFirst, "A", 0); },
        21},

@@ -11,7 +11,9 @@
 namespace platform::keyboard {
 namespace {
 
-std::string ext(int scan) { return extended_key(scan); }
+std::string ext(int scan) {
+  return extended_key(scan);
+}
 
 struct Case {
   const char* bytes;
@@ -22,58 +24,62 @@ struct Case {
 TEST(KeyDecoder, SequencesGiveTheSystemKeys) {
   const Case cases[] = {
       {"a", "a", 1},
-      {"\r", "\r", 1},            // Enter
-      {"\n", "\r", 1},            // LF also Enter
-      {"\x7f", "\b", 1},          // Backspace as DEL
-      {"\x08", "\b", 1},          // and as BS
+      {"\r", "\r", 1},    // Enter
+      {"\n", "\r", 1},    // LF also Enter
+      {"\x7f", "\b", 1},  // Backspace as DEL
+      {"\x08", "\b", 1},  // and as BS
       {"\t", "\t", 1},
-      {"\x03", "\x03", 1},        // a Ctrl letter as its code
-      {"\x1b[A", ext(72), 3},     // arrows
+      {"\x03", "\x03", 1},     // a Ctrl letter as its code
+      {"\x1b[A", ext(72), 3},  // arrows
       {"\x1b[B", ext(80), 3},
       {"\x1b[C", ext(77), 3},
       {"\x1b[D", ext(75), 3},
-      {"\x1bOA", ext(72), 3},     // application cursor mode
-      {"\x1b[H", ext(71), 3},     // Home / End, both forms
+      {"\x1bOA", ext(72), 3},  // application cursor mode
+      {"\x1b[H", ext(71), 3},  // Home / End, both forms
       {"\x1b[F", ext(79), 3},
       {"\x1b[1~", ext(71), 4},
       {"\x1b[4~", ext(79), 4},
-      {"\x1b[7~", ext(71), 4},    // rxvt Home
-      {"\x1b[2~", ext(82), 4},    // Ins, Del
+      {"\x1b[7~", ext(71), 4},  // rxvt Home
+      {"\x1b[2~", ext(82), 4},  // Ins, Del
       {"\x1b[3~", ext(83), 4},
-      {"\x1b[5~", ext(73), 4},    // PgUp, PgDn
+      {"\x1b[5~", ext(73), 4},  // PgUp, PgDn
       {"\x1b[6~", ext(81), 4},
-      {"\x1b[Z", ext(15), 3},     // Shift-Tab
-      {"\x1bOP", ext(59), 3},     // F1-F4 as SS3
+      {"\x1b[Z", ext(15), 3},  // Shift-Tab
+      {"\x1bOP", ext(59), 3},  // F1-F4 as SS3
       {"\x1bOS", ext(62), 3},
-      {"\x1b[11~", ext(59), 5},   // F1-F5 as CSI n ~
+      {"\x1b[11~", ext(59), 5},  // F1-F5 as CSI n ~
       {"\x1b[15~", ext(63), 5},
-      {"\x1b[17~", ext(64), 5},   // F6-F10 skip 16
+      {"\x1b[17~", ext(64), 5},  // F6-F10 skip 16
       {"\x1b[21~", ext(68), 5},
       {"\x1b[23~", ext(133), 5},  // F11, F12
       {"\x1b[24~", ext(134), 5},
-      {"\x1b[[A", ext(59), 4},    // Linux console F1, F5
+      {"\x1b[[A", ext(59), 4},  // Linux console F1, F5
       {"\x1b[[E", ext(63), 4},
-      {"\x1b[1;5F", ext(117), 6}, // Ctrl-End
-      {"\x1b[6;5~", ext(118), 6}, // Ctrl-PgDn
-      {"\x1b[1;5H", ext(119), 6}, // Ctrl-Home
-      {"\x1b[5;5~", ext(132), 6}, // Ctrl-PgUp
-      {"\x1b[8^", ext(117), 4},   // rxvt Ctrl-End
-      {"\x1b[5^", ext(132), 4},   // rxvt Ctrl-PgUp
-      {"\x1bq", ext(16), 2},      // Alt-Q, Alt-S, Alt-H by scan code
+      {"\x1b[1;5F", ext(117), 6},  // Ctrl-End
+      {"\x1b[6;5~", ext(118), 6},  // Ctrl-PgDn
+      {"\x1b[1;5H", ext(119), 6},  // Ctrl-Home
+      {"\x1b[5;5~", ext(132), 6},  // Ctrl-PgUp
+      {"\x1b[8^", ext(117), 4},    // rxvt Ctrl-End
+      {"\x1b[5^", ext(132), 4},    // rxvt Ctrl-PgUp
+      {"\x1bq", ext(16), 2},       // Alt-Q, Alt-S, Alt-H by scan code
       {"\x1bS", ext(31), 2},
       {"\x1bh", ext(35), 2},
-      {"\x1b" "1", ext(59), 2},   // Esc 1 ... 0 = F1 ... F10
-      {"\x1b" "0", ext(68), 2},
-      {"\x1b\x1b", "\x1b", 1},    // Esc Esc: the first is the Esc key
-      {"\x1b*", "\x1b", 1},       // Esc and a symbol: Esc, the symbol on its own
-      {"\xc3\xa9", "\x82", 2},    // typed UTF-8 in CP437: e acute
+      {"\x1b"
+       "1",
+       ext(59), 2},  // Esc 1 ... 0 = F1 ... F10
+      {"\x1b"
+       "0",
+       ext(68), 2},
+      {"\x1b\x1b", "\x1b", 1},      // Esc Esc: the first is the Esc key
+      {"\x1b*", "\x1b", 1},         // Esc and a symbol: Esc, the symbol on its own
+      {"\xc3\xa9", "\x82", 2},      // typed UTF-8 in CP437: e acute
       {"\xe2\x96\x91", "\xb0", 3},  // light shade
-      {"\xe2\x82\xac", "", 3},    // the euro sign has no CP437 character
-      {"\x80", "", 1},            // a stray continuation byte
-      {"", "", 1},                // "" stands for NUL here: ignored
-      {"\x1b[1;2A", "", 6},       // Shift-Up: no key of the system
-      {"\x1b[200~", "", 6},       // bracketed paste start
-      {"\x1b[?1;2c", "", 7},      // a terminal's answer
+      {"\xe2\x82\xac", "", 3},      // the euro sign has no CP437 character
+      {"\x80", "", 1},              // a stray continuation byte
+      {"", "", 1},                  // "" stands for NUL here: ignored
+      {"\x1b[1;2A", "", 6},         // Shift-Up: no key of the system
+      {"\x1b[200~", "", 6},         // bracketed paste start
+      {"\x1b[?1;2c", "", 7},        // a terminal's answer
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes[0] == '\0' ? std::string(1, '\0') : std::string(c.bytes);
@@ -95,11 +101,10 @@ TEST(KeyDecoder, CutSequencesWaitThenCountAsTheyStand) {
     std::string final_key;  // "" = dropped
   };
   const Cut cases[] = {
-      {"\x1b", "\x1b"},         // a lone Esc after the delay is Esc
-      {"\x1b[", ""},            // a cut CSI is dropped
-      {"\x1b[1;5", ""},
-      {"\x1bO", ext(24)},       // Esc O is Alt-O
-      {"\xc3", ""},             // half a UTF-8 character
+      {"\x1b", "\x1b"},                      // a lone Esc after the delay is Esc
+      {"\x1b[", ""},                         // a cut CSI is dropped
+      {"\x1b[1;5", ""}, {"\x1bO", ext(24)},  // Esc O is Alt-O
+      {"\xc3", ""},                          // half a UTF-8 character
   };
   for (const Cut& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));

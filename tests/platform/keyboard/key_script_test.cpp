@@ -12,7 +12,9 @@
 namespace platform::keyboard {
 namespace {
 
-std::string ext(int scan) { return extended_key(scan); }
+std::string ext(int scan) {
+  return extended_key(scan);
+}
 
 std::vector<ScriptEntry> parse_ok(const std::string& text) {
   std::vector<ScriptEntry> out;
@@ -35,7 +37,8 @@ TEST(KeyScript, ItemsGiveKeys) {
   const Case cases[] = {
       {"\"AB\" {Enter}", {"A", "B", "\r"}},
       {"{enter}{ESC} {Tab} {BS} {Space}", {"\r", "\x1b", "\t", "\b", " "}},
-      {"{F1} {F10} {F12} {Up} {PgDn} {ShiftTab}", {ext(59), ext(68), ext(134), ext(72), ext(81), ext(15)}},
+      {"{F1} {F10} {F12} {Up} {PgDn} {ShiftTab}",
+       {ext(59), ext(68), ext(134), ext(72), ext(81), ext(15)}},
       {"{CtrlEnd} {CtrlPgDn} {CtrlHome} {CtrlPgUp}", {ext(117), ext(118), ext(119), ext(132)}},
       {"{AltQ} {alts} {AltH}", {ext(16), ext(31), ext(35)}},
       {"{Key 7} {Ext 83}", {"\x07", ext(83)}},
@@ -67,16 +70,15 @@ TEST(KeyScript, FaultsNameTheirLine) {
     int line;
   };
   const Case cases[] = {
-      {"{Enter}\n{Bogus}", 2},        // unknown name
-      {"\"open", 1},                  // no closing quote
-      {"\"a\nb\"", 1},                // a text runs past its line
-      {"{Enter\n}", 1},               // no closing brace on the line
-      {"\n\n{Wait soon}", 3},         // not a number of seconds
-      {"{Wait -1}", 1},
-      {"{Key 0}", 1},                 // NUL is not a key
-      {"{F11x}", 1},
-      {"Enter", 1},                   // a bare word
-      {"\"\t\"", 1},                  // a control character inside quotes
+      {"{Enter}\n{Bogus}", 2},                  // unknown name
+      {"\"open", 1},                            // no closing quote
+      {"\"a\nb\"", 1},                          // a text runs past its line
+      {"{Enter\n}", 1},                         // no closing brace on the line
+      {"\n\n{Wait soon}", 3},                   // not a number of seconds
+      {"{Wait -1}", 1},        {"{Key 0}", 1},  // NUL is not a key
+      {"{F11x}", 1},           {"Enter", 1},    // a bare word
+      {"\"\t\"", 1},                            // a control character inside quotes
+      {"\"a\"\n{Ahead}", 2},                    // nothing typed ahead
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -126,8 +128,12 @@ TEST(KeyScript, EndlessPollingForAKeyEnds) {
   while (!script_poll(p) && polls < kIdlePollLimit + 10) ++polls;
   EXPECT_EQ(polls, kIdlePollLimit);
   EXPECT_EQ(script_take_pending(p), "z");
-  // With nothing left, polls stay empty (the run ends at the next wait).
+  // With nothing left, polls stay empty until the program has polled as
+  // long again: then it is waiting for a key that will not come.
+  for (int i = 0; i < kIdlePollLimit - 1; ++i) EXPECT_FALSE(script_poll(p));
+  EXPECT_FALSE(script_polled_out(p));
   EXPECT_FALSE(script_poll(p));
+  EXPECT_TRUE(script_polled_out(p));
 }
 
 TEST(KeyScript, DroppingPendingKeysKeepsTheRest) {

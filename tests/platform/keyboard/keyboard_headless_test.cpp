@@ -3,10 +3,9 @@
 // clock, the dumps at each wait, and the end of the run when the script is
 // used up, cannot be read, or there is neither terminal nor script.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,8 +60,10 @@ ChildRun run_child(const char* name, const char* script, const std::function<int
     dup2(null_fd, 0);
     dup2(null_fd, 1);
     dup2(err_fd, 2);
-    if (script != nullptr) setenv("TXKEYS", keys.c_str(), 1);
-    else unsetenv("TXKEYS");
+    if (script != nullptr)
+      setenv("TXKEYS", keys.c_str(), 1);
+    else
+      unsetenv("TXKEYS");
     setenv("TXSCREENDUMP", dump.c_str(), 1);
     unsetenv("TXVIDEO");
     std::exit(body());
@@ -75,7 +76,6 @@ ChildRun run_child(const char* name, const char* script, const std::function<int
   r.dump = read_file(dump);
   return r;
 }
-
 
 TEST(KeyboardHeadless, KeysDumpsAndTheEndOfTheScript) {
   ChildRun r = run_child("run", "\"A\" {Ahead} {F1} {Wait 2} \"\xc3\xa9\"", [] {
@@ -100,8 +100,9 @@ TEST(KeyboardHeadless, KeysDumpsAndTheEndOfTheScript) {
   });
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_NE(r.err.find("key script is used up after 3 key(s)"), std::string::npos) << r.err;
-  std::string first = std::string("==== 1 wait\nrows 25 cursor 2,3 hidden beeps 1 border 1 mode 3\n") +
-                      "HELLO\xe2\x95\x90" + std::string(74, ' ') + "\n";
+  std::string first =
+      std::string("==== 1 wait\nrows 25 cursor 2,3 hidden beeps 1 border 1 mode 3\n") +
+      "HELLO\xe2\x95\x90" + std::string(74, ' ') + "\n";
   EXPECT_EQ(r.dump.compare(0, first.size(), first), 0) << r.dump.substr(0, 300);
   std::string attr_row = "1F";
   for (int i = 1; i < 80; ++i) attr_row += "07";
@@ -152,10 +153,23 @@ TEST(KeyboardHeadless, RunsEndWithoutKeysOrTerminal) {
   }
 }
 
+TEST(KeyboardHeadless, PollingForAKeyThatWillNotComeEndsTheRun) {
+  ChildRun r = run_child("polled", "{Ahead} \"a\"", [] {
+    while (read_key() != "a") {
+    }
+    while (read_key().empty()) {  // no time limit, and no key left
+    }
+    return 20;
+  });
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_NE(r.err.find("used up after 1 key(s)"), std::string::npos) << r.err;
+}
+
 TEST(KeyboardHeadless, StartSaysWhenThereIsNoScreen) {
   ChildRun r = run_child("nostart", nullptr, [] { return video::start(); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("This program needs a terminal (or a key script named by TXKEYS)."), std::string::npos);
+  EXPECT_NE(r.err.find("This program needs a terminal (or a key script named by TXKEYS)."),
+            std::string::npos);
 }
 
 TEST(KeyboardHeadless, PollingLoopsOnTheClockEnd) {

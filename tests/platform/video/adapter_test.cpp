@@ -21,10 +21,10 @@ TEST(Adapter, AnswersFromTheTerminalAndTheSetting) {
     int bad;
   };
   const Case cases[] = {
-      {true, 25, "", 2, 3, 0x1A, 0x03, 25, 25, 0},         // colour terminal: a VGA
-      {false, 25, "", 3, 7, 0x00, 0x10, 25, 25, 0},        // no colours: monochrome
-      {true, 43, "", 2, 3, 0x1A, 0x03, 43, 43, 0},         // the terminal's rows
-      {true, 20, "", 2, 3, 0x1A, 0x03, 25, 25, 0},         // at least 25
+      {true, 25, "", 2, 3, 0x1A, 0x03, 25, 25, 0},   // colour terminal: a VGA
+      {false, 25, "", 3, 7, 0x00, 0x10, 25, 25, 0},  // no colours: monochrome
+      {true, 43, "", 2, 3, 0x1A, 0x03, 43, 43, 0},   // the terminal's rows
+      {true, 20, "", 2, 3, 0x1A, 0x03, 25, 25, 0},   // at least 25
       {true, 500, "", 2, 3, 0x1A, 0x03, kMaxRows, kMaxRows, 0},
       {true, 25, "mono", 3, 7, 0x00, 0x10, 25, 25, 0},
       {false, 25, "colour", 2, 3, 0x1A, 0x03, 25, 25, 0},

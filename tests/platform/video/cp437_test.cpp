@@ -17,11 +17,10 @@ TEST(Cp437, GlyphsOfThePc) {
     char32_t cp;
   };
   const Case cases[] = {
-      {0x00, U' '},    {0x01, U'☺'},    {0x07, U'•'},  {0x0A, U'◙'},  {0x0D, U'♪'},
-      {0x1B, U'←'},    {0x1F, U'▼'},    {'A', U'A'},   {0x7F, U'⌂'},  {0x80, U'Ç'},
-      {0x9E, U'₧'},    {0xB0, U'░'},    {0xB1, U'▒'},  {0xC4, U'─'},  {0xCD, U'═'},
-      {0xC9, U'╔'},    {0xDB, U'█'},    {0xE1, U'ß'},  {0xE3, U'π'},  {0xFE, U'■'},
-      {0xFF, U'\u00A0'},
+      {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'},      {0x0A, U'◙'}, {0x0D, U'♪'}, {0x1B, U'←'},
+      {0x1F, U'▼'}, {'A', U'A'},  {0x7F, U'⌂'},      {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'},
+      {0xB1, U'▒'}, {0xC4, U'─'}, {0xCD, U'═'},      {0xC9, U'╔'}, {0xDB, U'█'}, {0xE1, U'ß'},
+      {0xE3, U'π'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ch));
@@ -35,7 +34,8 @@ TEST(Cp437, NoControlCodeAndEveryCharacterComesBack) {
     char32_t cp = cp437_to_unicode(static_cast<uint8_t>(ch));
     EXPECT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) << ch;  // never a control code
     if (ch == 0) continue;  // 0 shows as a blank, whose way back is 32
-    EXPECT_TRUE(seen.insert(cp).second) << "two characters show as U+" << std::hex << static_cast<uint32_t>(cp);
+    EXPECT_TRUE(seen.insert(cp).second)
+        << "two characters show as U+" << std::hex << static_cast<uint32_t>(cp);
     EXPECT_EQ(unicode_to_cp437(cp), ch);
   }
   EXPECT_EQ(unicode_to_cp437(U'€'), 0);
@@ -63,12 +63,18 @@ TEST(RenderMap, CellsLookAsOnThePc) {
   const Case cases[] = {
       // 16 colours: PC order to curses order, bright as colour 8-15.
       {'A', 0x07, D::sixteen, U'A', kCursesWhite, kCursesBlack, 1 + 7, false, false, false, false},
-      {'A', 0x1E, D::sixteen, U'A', kCursesYellow + 8, kCursesBlue, 1 + 16 + 14, false, false, false, false},
-      {'A', 0x34, D::sixteen, U'A', kCursesRed, kCursesCyan, 1 + 48 + 4, false, false, false, false},
-      {'A', 0x61, D::sixteen, U'A', kCursesBlue, kCursesYellow, 1 + 96 + 1, false, false, false, false},
-      {'A', 0x5B, D::sixteen, U'A', kCursesCyan + 8, kCursesMagenta, 1 + 80 + 11, false, false, false, false},
-      {'A', 0x08, D::sixteen, U'A', kCursesBlack + 8, kCursesBlack, 1 + 8, false, false, false, false},
-      {0xB1, 0x9F, D::sixteen, U'▒', kCursesWhite + 8, kCursesBlue, 1 + 16 + 15, false, true, false, false},
+      {'A', 0x1E, D::sixteen, U'A', kCursesYellow + 8, kCursesBlue, 1 + 16 + 14, false, false,
+       false, false},
+      {'A', 0x34, D::sixteen, U'A', kCursesRed, kCursesCyan, 1 + 48 + 4, false, false, false,
+       false},
+      {'A', 0x61, D::sixteen, U'A', kCursesBlue, kCursesYellow, 1 + 96 + 1, false, false, false,
+       false},
+      {'A', 0x5B, D::sixteen, U'A', kCursesCyan + 8, kCursesMagenta, 1 + 80 + 11, false, false,
+       false, false},
+      {'A', 0x08, D::sixteen, U'A', kCursesBlack + 8, kCursesBlack, 1 + 8, false, false, false,
+       false},
+      {0xB1, 0x9F, D::sixteen, U'▒', kCursesWhite + 8, kCursesBlue, 1 + 16 + 15, false, true, false,
+       false},
       // 8 colours: bright as bold of the base colour; 7 on 0 is pair 0.
       {'A', 0x07, D::eight, U'A', kCursesWhite, kCursesBlack, 0, false, false, false, false},
       {'A', 0x1E, D::eight, U'A', kCursesYellow, kCursesBlue, 8 + 1, true, false, false, false},
@@ -82,7 +88,8 @@ TEST(RenderMap, CellsLookAsOnThePc) {
       {'A', 0x87, D::none, U'A', kCursesWhite, kCursesBlack, 0, false, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " depth " << int(c.depth));
+    SCOPED_TRACE(testing::Message()
+                 << "attr " << std::hex << int(c.attr) << " depth " << int(c.depth));
     CellLook look = cell_look(c.ch, c.attr, c.depth);
     EXPECT_EQ(static_cast<uint32_t>(look.glyph), static_cast<uint32_t>(c.glyph));
     EXPECT_EQ(look.fg, c.fg);

@@ -2,11 +2,10 @@
 // the bytes it sends hold the PC glyphs as UTF-8 and the colours of the
 // terminal type, never a raw control code; a second flush sends only what
 // changed; a terminal smaller than 80 x 25 is refused with a message.
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +20,8 @@ namespace {
 
 // Runs body in a child on a new pseudo-terminal of cols x lines with TERM
 // set; returns everything the child wrote and its exit code.
-std::string run_on_pty(const char* term, int cols, int lines, const std::function<int()>& body, int& exit_code) {
+std::string run_on_pty(const char* term, int cols, int lines, const std::function<int()>& body,
+                       int& exit_code) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
   size.ws_row = static_cast<unsigned short>(lines);
@@ -71,12 +71,15 @@ void put(int row, int col, uint8_t ch, uint8_t attr) {
 int draw_and_change() {
   if (start() != 0) return 10;
   for (int i = 1; i <= 6; ++i) put(1, i, static_cast<uint8_t>(i), 0x1E);  // yellow on blue
-  put(1, 10, 0xCD, 0x8C);                                                  // blinking bright red
-  put(25, 80, 0xB1, 0x07);  // the bottom-right cell
+  put(1, 10, 0xCD, 0x8C);                                                 // blinking bright red
+  put(25, 80, 0xB1, 0x07);                                                // the bottom-right cell
+  set_cursor_visible(false);
   flush();
   std::fputs("<<MARK>>", stdout);
   std::fflush(stdout);
   put(5, 5, 0xDB, 0x07);
+  set_cursor(10, 20);
+  set_cursor_visible(true);
   flush();
   std::fputs("<<END>>", stdout);
   std::fflush(stdout);
@@ -91,7 +94,7 @@ TEST(TerminalRender, GlyphsColoursAndChangedCells) {
   };
   const Case cases[] = {
       {"xterm-256color", "93"},  // 16 colours: bright yellow itself
-      {"xterm", "33"},         // 8 colours: yellow, and bold for bright
+      {"xterm", "33"},           // 8 colours: yellow, and bold for bright
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -104,37 +107,96 @@ TEST(TerminalRender, GlyphsColoursAndChangedCells) {
     ASSERT_NE(end, std::string::npos);
     std::string full = out.substr(0, mark);
     std::string change = out.substr(mark + 8, end - mark - 8);
-    for (const char* glyph : {"☺", "☻", "♥", "♦", "♣", "♠", "═", "▒"}) EXPECT_NE(full.find(glyph), std::string::npos) << glyph;
+    for (const char* glyph : {"☺", "☻", "♥", "♦", "♣", "♠", "═", "▒"})
+      EXPECT_NE(full.find(glyph), std::string::npos) << glyph;
     EXPECT_TRUE(sets_sgr(full, c.colour));
-    EXPECT_TRUE(sets_sgr(full, "44"));  // blue background
-    EXPECT_TRUE(sets_sgr(full, "5"));   // blink
+    EXPECT_TRUE(sets_sgr(full, "44"));                                  // blue background
+    EXPECT_TRUE(sets_sgr(full, "5"));                                   // blink
     EXPECT_EQ(sets_sgr(full, "1"), std::strcmp(c.term, "xterm") == 0);  // bold only for 8 colours
     for (char ctl : {'\x01', '\x02', '\x03', '\x04', '\x05', '\x06'})
       EXPECT_EQ(out.find(ctl), std::string::npos) << int(ctl);
     EXPECT_NE(change.find("█"), std::string::npos);
     EXPECT_EQ(change.find("☺"), std::string::npos);  // unchanged cells are not sent again
-    EXPECT_LT(change.size(), 80u) << testing::PrintToString(change);
+    EXPECT_LT(change.size(), 100u) << testing::PrintToString(change);
+    // The cursor: hidden for the first flush, then shown at row 10, column 20.
+    EXPECT_NE(full.find("\x1b[?25l"), std::string::npos);
+    EXPECT_NE(change.find("\x1b[10;20H"), std::string::npos) << testing::PrintToString(change);
+    EXPECT_NE(change.find("\x1b[?25h"), std::string::npos);
   }
+}
+
+TEST(TerminalRender, ATerminalWithoutColoursIsAMonochromeAdapter) {
+  int exit_code = -1;
+  std::string out = run_on_pty(
+      "vt100", 80, 25,
+      [] {
+        if (start() != 0) return 10;
+        if (((equipment_word() >> 4) & 3) != 3 || bios_video_mode() != 7) return 11;
+        put(1, 1, 'R', 0x70);  // reverse video
+        put(1, 3, 'B', 0x0F);  // bright
+        flush();
+        stop();
+        return 0;
+      },
+      exit_code);
+  ASSERT_EQ(exit_code, 0);
+  EXPECT_TRUE(sets_sgr(out, "7")) << testing::PrintToString(out);
+  EXPECT_TRUE(sets_sgr(out, "1"));
+  EXPECT_FALSE(sets_sgr(out, "30") || sets_sgr(out, "47"));  // no colours sent
 }
 
 TEST(TerminalRender, TooSmallATerminalIsRefused) {
   int exit_code = -1;
-  std::string out = run_on_pty("xterm-256color", 79, 30, [] { return start(); }, exit_code);
+  std::string out = run_on_pty(
+      "xterm-256color", 79, 30, [] { return start(); }, exit_code);
   EXPECT_EQ(exit_code, 1);
   EXPECT_NE(out.find("needs at least 80 columns and 25 rows"), std::string::npos) << out;
   EXPECT_NE(out.find("79 columns and 30 rows"), std::string::npos);
 }
 
+TEST(TerminalRender, ChildProcessesGetTheTerminalAndTheScreenComesBack) {
+  int exit_code = -1;
+  std::string out = run_on_pty(
+      "xterm-256color", 80, 25,
+      [] {
+        if (start() != 0) return 10;
+        put(2, 2, 0x03, 0x07);
+        flush();
+        std::fputs("<<SUSPEND>>", stdout);
+        std::fflush(stdout);
+        suspend();
+        std::fputs("<<CHILD>>", stdout);  // what a child process would write
+        std::fflush(stdout);
+        resume();
+        std::fputs("<<BACK>>", stdout);
+        std::fflush(stdout);
+        stop();
+        return 0;
+      },
+      exit_code);
+  ASSERT_EQ(exit_code, 0);
+  size_t s = out.find("<<SUSPEND>>"), c = out.find("<<CHILD>>"), b = out.find("<<BACK>>");
+  ASSERT_TRUE(s != std::string::npos && c != std::string::npos && b != std::string::npos);
+  std::string given_back = out.substr(s, c - s);
+  std::string taken_again = out.substr(c, b - c);
+  EXPECT_NE(given_back.find("\x1b[?1049l"), std::string::npos);  // normal screen for the child
+  EXPECT_NE(taken_again.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(taken_again.find("♥"), std::string::npos);  // every cell drawn again
+}
+
 TEST(TerminalRender, TheTerminalIsGivenBackOnASignal) {
   int exit_code = -1;
-  std::string out = run_on_pty("xterm-256color", 80, 25, [] {
-    if (start() != 0) return 10;
-    flush();
-    std::fputs("<<KILL>>", stdout);
-    std::fflush(stdout);
-    std::raise(SIGTERM);
-    return 11;
-  }, exit_code);
+  std::string out = run_on_pty(
+      "xterm-256color", 80, 25,
+      [] {
+        if (start() != 0) return 10;
+        flush();
+        std::fputs("<<KILL>>", stdout);
+        std::fflush(stdout);
+        std::raise(SIGTERM);
+        return 11;
+      },
+      exit_code);
   EXPECT_EQ(exit_code, 128 + SIGTERM);
   size_t kill = out.find("<<KILL>>");
   ASSERT_NE(kill, std::string::npos);

@@ -2,9 +2,8 @@
 // draws PC glyphs and the bottom-right cell of an 80 x 25 terminal without
 // scrolling, shows the codes of the keys tmux sends, and survives a window
 // too small for it. Skipped without tmux.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -29,22 +28,29 @@ class TmuxProbe : public ::testing::Test {
   void SetUp() override {
     if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     tmux_ = "LC_ALL=C.UTF-8 tmux -u -L tx-video-" + std::to_string(getpid()) + " ";
-    shell(tmux_ + "-f /dev/null new-session -d -x 80 -y 25 -s probe 'TERM=tmux-256color " VIDEO_PROBE_PATH
-                  "; sleep 30'");
+    shell(tmux_ +
+          "-f /dev/null new-session -d -x 80 -y 25 -s probe 'TERM=tmux-256color " VIDEO_PROBE_PATH
+          "; sleep 30'");
   }
   void TearDown() override {
     if (!tmux_.empty()) shell(tmux_ + "kill-server 2>/dev/null");
   }
   std::string capture() { return shell(tmux_ + "capture-pane -p -t probe"); }
-  // Waits (up to about ten seconds) until the pane shows text.
-  std::string wait_for(const std::string& text) {
+  // Waits (up to about ten seconds) until the pane shows text, and the
+  // bottom-right mark (the probe's last cell) when drawn is set; a pane
+  // caught halfway through a repaint is read again.
+  std::string wait_for(const std::string& text, bool drawn = true) {
     std::string screen;
     for (int i = 0; i < 200; ++i) {
       screen = capture();
-      if (screen.find(text) != std::string::npos) break;
+      if (screen.find(text) != std::string::npos && (!drawn || ends_with_mark(screen))) break;
       usleep(50 * 1000);
     }
     return screen;
+  }
+  static bool ends_with_mark(const std::string& screen) {
+    size_t last = screen.find_last_not_of('\n');
+    return last != std::string::npos && screen[last] == '#';
   }
   void send(const std::string& keys) { shell(tmux_ + "send-keys -t probe " + keys); }
   std::string tmux_;
@@ -56,22 +62,26 @@ TEST_F(TmuxProbe, DrawsGlyphsAndEchoesKeyCodes) {
   // The bottom-right cell is drawn and nothing scrolled: row 1 is still
   // the first line, the mark ends the 25th.
   EXPECT_EQ(screen.rfind("╔", 0), 0u) << screen;
-  size_t last = screen.find_last_not_of('\n');
-  ASSERT_NE(last, std::string::npos);
-  EXPECT_EQ(screen[last], '#') << screen;
-  send("F1 Up Home PgDn BTab a Enter M-q Escape 5");
-  screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63");
-  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63"), std::string::npos) << screen;
+  EXPECT_TRUE(ends_with_mark(screen)) << screen;
+  send("F1 Up Home PgDn BTab a Enter M-q Escape 5 C-s");
+  screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63 19");
+  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63 19"), std::string::npos) << screen;
+  // A lone Esc is the Esc key once the escape delay has passed.
+  send("Escape");
+  screen = wait_for("x63 19 27");
+  EXPECT_NE(screen.find("x63 19 27"), std::string::npos) << screen;
   // Too small a window: the renderer says so; back at 80 x 25 it repaints.
   shell(tmux_ + "resize-window -t probe -x 70 -y 20");
-  screen = wait_for("too small");
-  EXPECT_NE(screen.find("The terminal is too small: this program needs 80 x 25."), std::string::npos) << screen;
+  screen = wait_for("too small", false);
+  EXPECT_NE(screen.find("The terminal is too small: this program needs 80 x 25."),
+            std::string::npos)
+      << screen;
   shell(tmux_ + "resize-window -t probe -x 80 -y 25");
-  screen = wait_for("PROBE");
-  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63"), std::string::npos) << screen;
+  screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63 19 27");
+  EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63 19 27"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("too small"), std::string::npos) << screen;
   send("q");
-  screen = wait_for("probe ended");
+  screen = wait_for("probe ended", false);
   EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;
 }
 

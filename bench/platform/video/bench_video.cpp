@@ -33,8 +33,10 @@ void fill_all(int round) {
   uint8_t* c = video::cells();
   for (size_t i = 0; i < video::cells_size(); i += 2) {
     size_t cell = i / 2;
-    c[i] = static_cast<uint8_t>(0x41 + (cell + static_cast<size_t>(round)) % 26 + ((cell % 7 == 0) ? 0x70 : 0));
-    c[i + 1] = static_cast<uint8_t>(((cell / 80 + static_cast<size_t>(round)) % 8) << 4 | ((cell / 9) % 16));
+    c[i] = static_cast<uint8_t>(0x41 + (cell + static_cast<size_t>(round)) % 26 +
+                                ((cell % 7 == 0) ? 0x70 : 0));
+    c[i + 1] = static_cast<uint8_t>(((cell / 80 + static_cast<size_t>(round)) % 8) << 4 |
+                                    ((cell / 9) % 16));
   }
 }
 
@@ -71,82 +73,115 @@ double direct_writes(int null_fd, const std::string& bytes, int times) {
   return micros_since(start, times);
 }
 
-}  // namespace
+// A pseudo-terminal on standard input and output, its other side drained.
+struct PtyTerminal {
+  int saved_in = -1;
+  int saved_out = -1;
+  int master = -1;
+  int slave = -1;
+  std::atomic<bool> draining{true};
+  std::thread drain;
+};
 
-int main(int argc, char** argv) {
-  int saved_in = dup(STDIN_FILENO);
-  int saved_out = dup(STDOUT_FILENO);
-  int master = -1, slave = -1;
+bool open_terminal(PtyTerminal& t) {
+  t.saved_in = dup(STDIN_FILENO);
+  t.saved_out = dup(STDOUT_FILENO);
   winsize size{};
   size.ws_col = 80;
   size.ws_row = 25;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return 1;
-  std::atomic<bool> draining{true};
-  std::thread drain([&] {
+  if (openpty(&t.master, &t.slave, nullptr, nullptr, &size) != 0) return false;
+  t.drain = std::thread([&t] {
     char buf[4096];
-    while (draining && read(master, buf, sizeof buf) > 0) {
+    while (t.draining && read(t.master, buf, sizeof buf) > 0) {
     }
   });
-  dup2(slave, STDIN_FILENO);
-  dup2(slave, STDOUT_FILENO);
-  setenv("TERM", "xterm-256color", 1);
-  unsetenv("TXKEYS");
-  if (video::start() != 0) return 1;
-  video::flush();
+  dup2(t.slave, STDIN_FILENO);
+  dup2(t.slave, STDOUT_FILENO);
+  return true;
+}
 
-  std::string scratch = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                        "/bench_video." + std::to_string(getpid());
+void close_terminal(PtyTerminal& t) {
+  t.draining = false;
+  // The drain thread's read ends once no descriptor holds the slave side.
+  dup2(t.saved_out, STDOUT_FILENO);
+  dup2(t.saved_in, STDIN_FILENO);
+  close(t.slave);
+  t.drain.join();
+  close(t.master);
+}
+
+struct Figures {
+  size_t full_bytes = 0, one_bytes = 0;
+  double full_us = 0, one_us = 0, full_direct_us = 0, one_direct_us = 0;
+};
+
+// Runs on the started renderer; output goes to /dev/null.
+Figures measure() {
+  std::string scratch =
+      std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+      "/bench_video." + std::to_string(getpid());
   int round = 0;
   std::string full = capture_flush(scratch.c_str(), [&] { fill_all(++round); });
   std::string one = capture_flush(scratch.c_str(), [&] { video::cells()[2 * 1000] ^= 1; });
   std::remove(scratch.c_str());
-
   int null_fd = open("/dev/null", O_WRONLY);
-  std::fflush(stdout);
   dup2(null_fd, STDOUT_FILENO);
   constexpr int kFull = 2000, kOne = 50000;
+  Figures f;
+  f.full_bytes = full.size();
+  f.one_bytes = one.size();
   auto start = Clock::now();
   for (int i = 0; i < kFull; ++i) {
     fill_all(++round);
     video::flush();
   }
-  std::fflush(stdout);
-  double full_us = micros_since(start, kFull);
+  f.full_us = micros_since(start, kFull);
   start = Clock::now();
   for (int i = 0; i < kOne; ++i) {
     video::cells()[2 * 1000] ^= 1;
     video::flush();
   }
-  std::fflush(stdout);
-  double one_us = micros_since(start, kOne);
-  double full_direct_us = direct_writes(null_fd, full, kFull * 10);
-  double one_direct_us = direct_writes(null_fd, one, kOne);
+  f.one_us = micros_since(start, kOne);
+  f.full_direct_us = direct_writes(null_fd, full, kFull * 10);
+  f.one_direct_us = direct_writes(null_fd, one, kOne);
+  close(null_fd);
+  return f;
+}
 
-  dup2(slave, STDOUT_FILENO);
+}  // namespace
+
+int main(int argc, char** argv) {
+  PtyTerminal pty;
+  if (!open_terminal(pty)) return 1;
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("TXKEYS");
+  if (video::start() != 0) return 1;
+  video::flush();
+  std::fflush(stdout);
+  Figures f = measure();
+  std::fflush(stdout);
+  dup2(pty.slave, STDOUT_FILENO);
   video::stop();
-  draining = false;
-  // The drain thread's read ends once no descriptor holds the slave side.
-  dup2(saved_out, STDOUT_FILENO);
-  dup2(saved_in, STDIN_FILENO);
-  close(slave);
-  drain.join();
-  close(master);
+  close_terminal(pty);
 
   char report[1024];
-  std::snprintf(report, sizeof report,
-                "| case | bytes sent | renderer (us per flush) | direct write of the same bytes (us) |\n"
-                "|---|---|---|---|\n"
-                "| full repaint, 2000 cells changed | %zu | %.1f | %.2f |\n"
-                "| one cell changed | %zu | %.2f | %.2f |\n",
-                full.size(), full_us, full_direct_us, one.size(), one_us, one_direct_us);
+  std::snprintf(
+      report, sizeof report,
+      "| case | bytes sent | renderer (us per flush) | direct write of the same bytes (us) |\n"
+      "|---|---|---|---|\n"
+      "| full repaint, 2000 cells changed | %zu | %.1f | %.2f |\n"
+      "| one cell changed | %zu | %.2f | %.2f |\n",
+      f.full_bytes, f.full_us, f.full_direct_us, f.one_bytes, f.one_us, f.one_direct_us);
   std::fputs(report, stdout);
   // With a file name: the figures also go there, as a note.
   if (argc < 2) return 0;
-  if (FILE* f = std::fopen(argv[1], "w")) {
-    std::fprintf(f, "# Terminal renderer: measured figures\n\n"
-                    "bench_video, xterm-256color, 80 x 25, output to /dev/null after start on a pty.\n\n%s",
-                 report);
-    std::fclose(f);
+  if (FILE* out = std::fopen(argv[1], "w")) {
+    std::fprintf(
+        out,
+        "# Terminal renderer: measured figures\n\n"
+        "bench_video, xterm-256color, 80 x 25, output to /dev/null after start on a pty.\n\n%s",
+        report);
+    std::fclose(out);
   }
   return 0;
 }

@@ -123,7 +123,7 @@ Times run_raw(const std::string& path, const std::vector<uint32_t>& order,
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db,
                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, 1000);
   const std::string pragmas =
       std::string("PRAGMA synchronous = ") + sync +
       "; PRAGMA journal_mode = TRUNCATE;"
