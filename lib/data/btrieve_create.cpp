@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
+#include "lib/system/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
@@ -15,6 +16,8 @@
 namespace lib::data {
 
 namespace {
+
+using lib::system::put_u16_le;
 
 constexpr int kPageBytes = 512;
 constexpr uint16_t kFlagCompression = 8;
@@ -26,11 +29,6 @@ constexpr uint16_t kKeyExtended = 0x100;
 constexpr int16_t kAutoIncrementType = 15;
 
 static_assert(kSpecBytes == 16);
-
-void put_u16_le(std::string& block, size_t offset, uint16_t value) {
-  block[offset] = static_cast<char>(value & 0xFF);
-  block[offset + 1] = static_cast<char>(value >> 8);
-}
 
 // The page size for a record: the record, 8 bytes per duplicate key and
 // the page's own 6 (+ 4 for variable length), up to a multiple of 512.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
 
@@ -38,18 +39,6 @@ struct SearchState {
   FindInfo buffer;
 };
 SearchState search;
-
-void put_le(std::string& b, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-uint32_t get_le(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
 
 // The pattern's last component as DOS kept it: name and extension
 // blank-padded to 8 and 3.
