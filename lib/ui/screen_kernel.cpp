@@ -6,11 +6,13 @@
 #include <cstdlib>
 
 #include "lib/system/control_record.h"
+#include "lib/system/make_dir.h"
 #include "lib/system/screen_memory.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
-#include "lib/ui/diagnostics.h"
+#include "lib/ui/dialogs.h"
 #include "lib/ui/screen.h"
+#include "lib/ui/test_trace.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/video.h"
 
@@ -38,7 +40,6 @@ using lib::system::TrimRight;
 struct KernelState {
   int16_t screen_type = 0;
   int16_t status_width = 0;
-  std::string test_filter;
   int16_t foreground = 7;
   int16_t background = 0;
 };
@@ -110,7 +111,7 @@ int16_t field2_type(const std::string& field2) noexcept {
 bool traced(std::string_view message) noexcept {
   int16_t level = lib::system::TraceBlock.TraceLevel;
   if (level == 0 || level == 1 || level % 10 == 0) return false;
-  return message.find(kernel.test_filter) != std::string_view::npos;
+  return message.find(test_filter()) != std::string_view::npos;
 }
 
 void message_hook(std::string_view text) {
@@ -142,14 +143,15 @@ int16_t InitScreen() noexcept {
   if (rows < 25) rows = 25;
   ScreenBlock.ScreenRows = rows;
   if (video::rows() != rows) video::set_rows(rows);
-  kernel.test_filter.clear();
+  test_filter().clear();
   if (lib::system::TraceBlock.TraceLevel != 0) {
     const char* filter = std::getenv("TESTFILT");
-    if (filter != nullptr) kernel.test_filter = filter;
+    if (filter != nullptr) test_filter() = filter;
   }
   kernel.status_width = 0;
   kernel.screen_type = t;
   lib::system::SetMessageHook(message_hook);
+  lib::system::SetDialogHooks(ErrorBox, AskYN);
   return t;
 }
 

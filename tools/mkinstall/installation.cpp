@@ -100,6 +100,7 @@ int make_layout(const InstallOptions& options, InstallLayout& layout, std::strin
   layout.product = product;
   layout.workstation = ws;
   layout.workstation_file = options.workstation_file;
+  layout.build_dir = options.build_dir;
   return 0;
 }
 
@@ -188,6 +189,8 @@ int write_installation(const InstallLayout& layout, std::string& error) {
       map_drive,
       write_settings,
       write_control_files,
+      write_exception_help,
+      write_programs,
   };
   for (Writer w : families)
     if (int rc = w(layout, error); rc != 0) return rc;

@@ -15,6 +15,7 @@ struct InstallOptions {
   std::string product = "PT";      // field 18: two letters
   std::string workstation = "01";  // WSID: one or two letters or digits
   bool workstation_file = true;    // write the workstation control file
+  std::string build_dir;           // build tree holding the programs; "" = mkinstall's own
 };
 
 // Every DOS directory is "C:\" + root + "\" + a six-character name made of
@@ -32,6 +33,7 @@ struct InstallLayout {
   std::string prior_year = "91";
   std::string workstation = "01";
   bool workstation_file = true;
+  std::string build_dir;  // build tree of the programs; "" = the one mkinstall lies in
 
   // "PTPG92" style names; owner "TX" is the common software.
   std::string dir_name(const std::string& owner, const std::string& kind,
@@ -57,6 +59,11 @@ int write_directories(const InstallLayout& layout, std::string& error);
 int map_drive(const InstallLayout& layout, std::string& error);
 int write_settings(const InstallLayout& layout, std::string& error);
 int write_control_files(const InstallLayout& layout, std::string& error);
+// The exception help file "TXFSEH" + field 7 in the common directory
+// (exception_help.cpp; after the control files, whose field 7 it reads).
+int write_exception_help(const InstallLayout& layout, std::string& error);
+// The built programs under their DOS names (programs.cpp).
+int write_programs(const InstallLayout& layout, std::string& error);
 
 // The DOS directories that the control record names, one per directory
 // builder of the system (system, group data, work, laser forms, prior

@@ -1,7 +1,7 @@
 // main.cpp: the mkinstall command: reads the options and writes an
 // installation (installation.cpp lists what it holds).
 //
-//   mkinstall [--product XX] [--ws NN] [--no-workstation-file] <dir>
+//   mkinstall [--product XX] [--ws NN] [--no-workstation-file] [--build DIR] <dir>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,9 +12,11 @@ namespace {
 
 int usage() {
   std::fputs(
-      "usage: mkinstall [--product XX] [--ws NN] [--no-workstation-file] <dir>\n"
+      "usage: mkinstall [--product XX] [--ws NN] [--no-workstation-file] [--build DIR] <dir>\n"
       "  writes an installation into <dir>: drive C: in <dir>/c, the drive map in\n"
-      "  <dir>/txdrives, the settings in <dir>/env (read them with \". <dir>/env\")\n",
+      "  <dir>/txdrives, the settings in <dir>/env (read them with \". <dir>/env\")\n"
+      "  --build DIR: the build tree whose programs are installed (default: the\n"
+      "  tree this mkinstall was built in)\n",
       stderr);
   return 2;
 }
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if ((arg == "--product" || arg == "--ws") && i + 1 < argc) {
       (arg == "--product" ? options.product : options.workstation) = argv[++i];
+    } else if (arg == "--build" && i + 1 < argc) {
+      options.build_dir = argv[++i];
     } else if (arg == "--no-workstation-file") {
       options.workstation_file = false;
     } else if (!arg.empty() && arg[0] != '-' && options.dir.empty()) {

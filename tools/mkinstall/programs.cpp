@@ -1,0 +1,81 @@
+// programs.cpp: the programs of an installation under their DOS names: the
+// executables of the build tree copied as "TXSCREEN.EXE", "NETPRIM.EXE",
+// ... into the directories the system starts them from. A program not
+// built yet is passed over. Finding and starting them is platform/dos's
+// and platform/chain's.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tools/mkinstall/installation.h"
+
+namespace tools::mkinstall {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where each program lies in the build tree, its DOS name, and whether it
+// goes to the common directory (the common software, started from any
+// product) or to the product's system directory (the programs that work
+// on the workstation's control file there, and that the chain of programs
+// starts by name from that current directory).
+struct ProgramFile {
+  const char* built;  // below the build tree
+  const char* dos_name;
+  bool common;
+};
+constexpr ProgramFile kPrograms[] = {
+    {"programs/signon/TXSIGNON", "TXSIGNON.EXE", false},
+    {"programs/setup/TXSETUP", "TXSETUP.EXE", false},
+    {"programs/utilities/TXUTIL", "TXUTIL.EXE", false},
+    {"programs/small/txscreen/TXSCREEN", "TXSCREEN.EXE", false},
+    {"programs/small/netprim/NETPRIM", "NETPRIM.EXE", true},
+};
+
+// The build tree of this mkinstall: <build>/tools/mkinstall/mkinstall.
+std::string own_build_tree() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string();
+  const fs::path tree = self.parent_path().parent_path().parent_path();
+  return fs::exists(tree / "CMakeCache.txt", ec) ? tree.string() : std::string();
+}
+
+int copy_program(const fs::path& from, const std::string& to, std::string& error) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    fs::permissions(to,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
+  }
+  if (ec) {
+    error = "cannot install " + from.string() + " as " + to + ": " + ec.message();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int write_programs(const InstallLayout& layout, std::string& error) {
+  const std::string tree = layout.build_dir.empty() ? own_build_tree() : layout.build_dir;
+  if (tree.empty()) return 0;  // no build tree: an installation without programs
+  std::error_code ec;
+  if (!fs::is_directory(tree, ec)) {
+    error = "the build tree " + tree + " is not a directory";
+    return 1;
+  }
+  for (const ProgramFile& p : kPrograms) {
+    const fs::path built = fs::path(tree) / p.built;
+    if (access(built.c_str(), X_OK) != 0) continue;  // not built (yet)
+    const std::string dir = layout.host_path(p.common ? layout.common_dir() : layout.system_dir());
+    if (copy_program(built, dir + "/" + p.dos_name, error) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace tools::mkinstall
