@@ -1,1 +1,0 @@
-// ports.cpp: placeholder until the layer lands.
