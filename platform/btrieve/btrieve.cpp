@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/btrieve/btrieve_internal.h"
 #include "platform/dos/dos.h"
@@ -41,6 +42,18 @@ static_assert(kStampBytes <= kPosBlockBytes);
 
 pid_t g_pid = 0;
 uint64_t g_serial = 0;
+
+// The serial of a new open. The count starts at a value drawn afresh by
+// every program image: a transfer of control keeps the process id and hands
+// the old program's position blocks on in the shared block, and such a block
+// must not name a file that the next program opens in the same slot.
+uint64_t next_serial() {
+  if (g_serial == 0) {
+    std::random_device seed;
+    g_serial = (uint64_t{seed()} << 32) ^ seed() ^ static_cast<uint64_t>(::getpid());
+  }
+  return ++g_serial;
+}
 
 void note_fork_child() {
   g_pid = ::getpid();
@@ -139,7 +152,7 @@ int do_open(std::string& pos, const std::string& key, int key_no) {
   size_t slot = 0;
   while (slot < table.size() && table[slot]) ++slot;
   if (slot == table.size()) table.emplace_back();
-  h->serial = ++g_serial;
+  h->serial = next_serial();
   std::memcpy(pos.data(), kMagic, 4);
   put_le(pos, 4, 4, slot);
   put_le(pos, 8, 8, h->serial);

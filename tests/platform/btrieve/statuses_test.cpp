@@ -1,6 +1,9 @@
 // statuses_test.cpp: the statuses the record manager answers, one line
 // per cause, on a small open file; then the open modes and the read-only
-// rule, and the setting that switches the record manager off.
+// rule, the setting that switches the record manager off, and position
+// blocks handed on from an earlier program.
+#include <sys/wait.h>
+
 #include <fstream>
 #include <functional>
 
@@ -210,6 +213,47 @@ TEST_F(Statuses, ResetClosesEveryFile) {
   std::string r, k = "AA";
   EXPECT_EQ(g.get(bt::kGetFirst, k, 0, r), 3);
   EXPECT_EQ(File().open("S.BTV", -4), 0);  // nothing holds it any more
+}
+
+// A transfer of control replaces the program but keeps the process id, and
+// the shared block hands the old program's position blocks on. Such a block
+// names no file of the new program, not even the one that took the same
+// place in its table. A child runs this test program twice: the first run
+// keeps the block of its first open, the second (the same process, a fresh
+// record manager) makes its own first open and then tries the old block.
+TEST_F(Statuses, PositionBlockOfAnEarlierProgramNamesNoFile) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=Statuses.PositionBlockOfAnEarlierProgramNamesNoFile";
+  auto run_again = [&](const char* stage) {
+    ::setenv("TXBT_TEST_STAGE", stage, 1);
+    ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(100);
+  };
+  const char* stage = std::getenv("TXBT_TEST_STAGE");
+  if (stage == nullptr) {
+    const pid_t pid = ::fork();
+    if (pid == 0) run_again("1");
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);  // file not open
+    return;
+  }
+  if (std::string(stage) == "1") {
+    std::string bytes;  // the block as decimal byte values, each ended by ","
+    for (const char c : f_.pos) bytes += std::to_string(static_cast<uint8_t>(c)) + ",";
+    ::setenv("TXBT_TEST_BLOCK", bytes.c_str(), 1);
+    run_again("2");
+  }
+  File old;
+  old.pos.clear();
+  for (const char* p = std::getenv("TXBT_TEST_BLOCK"); p != nullptr && *p != '\0';) {
+    char* end = nullptr;
+    old.pos += static_cast<char>(std::strtol(p, &end, 10));
+    p = end + 1;
+  }
+  std::string r, k = "AA";
+  ::_exit(old.get(bt::kGetFirst, k, 0, r));
 }
 
 }  // namespace
