@@ -18,8 +18,7 @@ namespace {
 
 constexpr char kTraceName[] = "TXSYOTHR";
 constexpr int kFieldWidth = 10;
-constexpr uint16_t kModeReadShared = 0x4120;   // binary, read, deny none
-constexpr uint16_t kModeWriteShared = 0x4220;  // binary, write, deny none
+constexpr uint16_t kModeReadShared = 0x4120;  // binary, read, deny none
 constexpr int kInputPastEnd = 62;
 
 // How the cached record came to be.
@@ -54,14 +53,12 @@ int read_whole(const std::string& name, std::string& record) {
   return rc;
 }
 
+// The whole record replaces the file's in one step (a missing file is
+// created), so a write that fails half-way (disk full) leaves the file as
+// it was: no half-new record over the master, and no short new file that
+// later reads would refuse.
 int write_whole(const std::string& name, const std::string& record) {
-  const int channel = platform::dos::free_file();
-  if (channel == 0) return 67;
-  int rc = platform::dos::open_file(channel, name, kModeWriteShared, 0);
-  if (rc != 0) return rc;
-  rc = platform::dos::write_at(channel, 0, record);
-  const int close_rc = platform::dos::close_file(channel);
-  return rc != 0 ? rc : close_rc;
+  return platform::dos::replace_file(name, record);
 }
 
 void load(std::string_view dir, std::string_view prod, std::string_view ws) {

@@ -122,9 +122,17 @@ void FarCopy(int16_t srcSeg, int16_t srcOff, int16_t dstSeg, int16_t dstOff, int
   size_t n = static_cast<uint16_t>(len);
   if (n > src_size) n = src_size;
   if (n > dst_size) n = dst_size;
-  // From the first byte upward, never memmove: callers that copy within
-  // one segment rely on the low bytes moving first.
-  for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  // From the first byte upward a word at a time, then an odd last byte,
+  // never memmove: each word is read whole before it is written, so an
+  // overlapping copy comes out as the original's word moves left it.
+  size_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    const uint8_t low = src[i];
+    const uint8_t high = src[i + 1];
+    dst[i] = low;
+    dst[i + 1] = high;
+  }
+  if (i < n) dst[i] = src[i];
 }
 
 // The driver's presence stands for the "EMMXXXX0" device check.

@@ -38,8 +38,9 @@ void SetBorderColour(int16_t colour) noexcept;
 int16_t ScreenRowsIoctl() noexcept;
 
 // Copies len bytes (0 to 65535, taken unsigned) from srcSeg:srcOff to
-// dstSeg:dstOff, first byte upward, so an overlapping copy to a higher
-// address repeats the source as the original did. Only mapped segments
+// dstSeg:dstOff, first byte upward a word at a time (each word read
+// before it is written), then an odd last byte, so an overlapping copy to
+// a higher address comes out as the original's did. Only mapped segments
 // (the screen, the page frame, registered buffers) are reached; the copy
 // stops at the end of either segment's buffer, and an unknown segment
 // copies nothing.

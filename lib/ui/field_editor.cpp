@@ -54,10 +54,12 @@ FieldType read_type(std::string_view type, int length) {
     std::string_view m = type.substr(q1 + 1, q2 - q1 - 1);
     t.has_mask = true;
     t.numeric = true;
-    // The mask ends under the field's last column.
+    // The mask ends under the field's last column. A control character
+    // (a damaged type text) is no literal: it could not type itself, and
+    // the editor would spin on it without ever waiting for a key.
     for (size_t i = 0; i < m.size(); ++i) {
       long at = static_cast<long>(length) - static_cast<long>(m.size()) + static_cast<long>(i);
-      if (at >= 0) t.mask[static_cast<size_t>(at)] = m[i];
+      if (at >= 0 && static_cast<uint8_t>(m[i]) >= ' ') t.mask[static_cast<size_t>(at)] = m[i];
     }
   }
   return t;
@@ -86,7 +88,12 @@ struct Editor {
   int16_t exit_key = 0;
   bool by_key = false;  // ended by Enter or a hot key (not by running off)
 
-  void show() { PrintField(row, column, length, colour_class, mode, type.hidden ? "I" : "", text); }
+  // The text goes by value: mode 3 would hand the formatted text back in
+  // place of the one being edited (the stars of a hidden field).
+  void show() {
+    PrintField(row, column, length, colour_class, mode, type.hidden ? "I" : "",
+               std::string_view(text));
+  }
   void edit_key(const std::string& key);
   void run();
 };
@@ -173,7 +180,9 @@ std::string clean_up(const FieldType& t, std::string text, int16_t length) {
   }
   std::string trimmed = TrimBoth(text);
   char first = trimmed.empty() ? ' ' : trimmed[0];
-  int32_t n = lib::system::StrToLong(text);
+  // The value as VAL reads it: "-1.5" is not "none", and a long run of
+  // digits never wraps round into the "various" range.
+  double n = lib::system::NumericValue(text);
   if (t.date && length > 6) {
     if (first == 'V' || first == 'v' || (n >= 1 && n <= 9999)) {
       text = "1";

@@ -66,7 +66,7 @@ void set_box_keys(const MsgBoxStyle& style) {
 
 void MsgLines(std::string_view message, int16_t& lines, int16_t& width) noexcept {
   std::vector<std::string> parts = split_lines(message);
-  lines = static_cast<int16_t>(parts.size());
+  lines = static_cast<int16_t>(parts.size() > 32767 ? 32767 : parts.size());
   size_t longest = 0;
   for (const std::string& p : parts) longest = p.size() > longest ? p.size() : longest;
   width = static_cast<int16_t>(longest > 32767 ? 32767 : longest);
@@ -174,7 +174,8 @@ int16_t MsgBox(std::string_view message, const MsgBoxStyle& style, int16_t& top,
 void PickButton(int16_t& selected, const std::vector<ButtonPos>& positions,
                 const std::vector<std::string>& labels, const MsgBoxStyle& style,
                 std::string_view help_topic, int16_t& key) noexcept {
-  int n = static_cast<int>(positions.size());
+  // Only buttons that have both a position and a label can be chosen.
+  int n = static_cast<int>(positions.size() < labels.size() ? positions.size() : labels.size());
   if (n == 0) return;
   if (selected < 1 || selected > n) selected = 1;
   for (;;) {
@@ -250,10 +251,13 @@ std::string ask_on_prompt_line(std::string_view prompt, std::string_view valid,
   auto col = static_cast<int16_t>(2 + prompt.size() + 1);
   PrintField(row, col, static_cast<int16_t>(default_answer.size()), 2, 0, "", default_answer);
   std::string answer;
+  // Enter may be one of the caller's hot keys: its value then means the
+  // field was left by Enter, not by another key.
+  int16_t enter_value = HotKeyValue("\r");
   for (;;) {
     int16_t exit_key = 0;
     answer = FieldInput(row, col, 1, 3, 0, "U", exit_key);
-    if (exit_key != 0) {
+    if (exit_key != 0 && exit_key != enter_value) {
       beep();
       continue;
     }

@@ -140,7 +140,10 @@ int16_t InitScreen() noexcept {
   } else {
     fill_colour_table(t);
   }
+  // ScreenRows stays within the rows the video screen can have, so the
+  // message and key-help lines are always on it.
   if (rows < 25) rows = 25;
+  if (rows > video::kMaxRows) rows = video::kMaxRows;
   ScreenBlock.ScreenRows = rows;
   if (video::rows() != rows) video::set_rows(rows);
   test_filter().clear();

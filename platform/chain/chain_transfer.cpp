@@ -58,7 +58,7 @@ std::string drive_map_setting() {
     if (!spec.empty()) spec += ';';
     spec += d.letter;
     spec += '=';
-    spec += d.host_root;
+    spec += d.host_root.empty() ? "/" : d.host_root;  // "" is the host's "/"
     if (d.remote) spec += ",remote";
     if (d.not_ready) spec += ",notready";
   }

@@ -104,11 +104,22 @@ int set_attr(std::string_view path, uint8_t attr) noexcept {
     struct stat st {};
     if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0) return 1002;
     if ((attr & (kAttrVolume | kAttrDirectory)) != 0) return 1005;
-    int err = store_bits(r.host_path, attr & kStoredBits);
-    if (err == 0 && !S_ISDIR(st.st_mode)) {
-      mode_t mode = st.st_mode & 07777;
-      mode = (attr & kAttrReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-      if (::chmod(r.host_path.c_str(), mode) != 0) err = errno;
+    const bool is_dir = S_ISDIR(st.st_mode);
+    const mode_t old_mode = st.st_mode & 07777;
+    // Anyone but root needs write permission on a file to change its user
+    // extended attributes, so a read-only file gets its write bit back
+    // first; the final bits are settled after the store (the old ones on
+    // failure).
+    int err = 0;
+    if (!is_dir && (old_mode & S_IWUSR) == 0 &&
+        ::chmod(r.host_path.c_str(), old_mode | S_IWUSR) != 0) {
+      err = errno;
+    }
+    if (err == 0) err = store_bits(r.host_path, attr & kStoredBits);
+    if (!is_dir) {
+      mode_t mode = old_mode;
+      if (err == 0) mode = (attr & kAttrReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+      if (::chmod(r.host_path.c_str(), mode) != 0 && err == 0) err = errno;
     }
     return err == 0 ? 0 : detail::error_number(err, detail::Call::kDosFile);
   } catch (...) {

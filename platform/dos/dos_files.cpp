@@ -104,6 +104,13 @@ int64_t host_size(int fd) {
   return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
+// A record number so large that its byte offset would not fit is no
+// record (63), like record 0.
+constexpr int64_t kMaxOffset = INT64_MAX / 2;
+bool record_too_far(int64_t record, int rec_len) {
+  return record > kMaxOffset / rec_len;
+}
+
 }  // namespace
 
 int free_file() noexcept {
@@ -210,7 +217,7 @@ int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept {
     if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
     if (!ch->can_read) return 70;
     const bool random = ch->kind == kModeRandom;
-    if (random && pos == 0) return 63;
+    if (random && (pos == 0 || record_too_far(pos, ch->rec_len))) return 63;
     int64_t at = ch->pos;
     if (pos > 0 || (!random && pos == 0)) at = random ? (pos - 1) * ch->rec_len : pos;
     const int err = read_bytes(ch->fd, at, count, out);
@@ -230,7 +237,7 @@ int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept {
   if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
   if (!ch->can_write) return 70;
   const bool random = ch->kind == kModeRandom;
-  if (random && pos == 0) return 63;
+  if (random && (pos == 0 || record_too_far(pos, ch->rec_len))) return 63;
   if (random && bytes.size() > static_cast<size_t>(ch->rec_len)) return 59;
   int64_t at = ch->pos;
   if (pos > 0 || (!random && pos == 0)) at = random ? (pos - 1) * ch->rec_len : pos;
@@ -245,7 +252,7 @@ int seek(int file_no, int64_t pos) noexcept {
   Channel* ch = channel(file_no);
   if (ch == nullptr) return 52;
   if (ch->kind == kModeRandom) {
-    if (pos < 1) return 63;
+    if (pos < 1 || record_too_far(pos, ch->rec_len)) return 63;
     ch->pos = (pos - 1) * ch->rec_len;
   } else {
     if (pos < 0) return 63;

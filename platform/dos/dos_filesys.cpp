@@ -232,7 +232,8 @@ int replace_file(std::string_view path, std::string_view bytes) noexcept {
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
     struct stat st {};
-    if (r.exists && ::stat(r.host_path.c_str(), &st) == 0) {
+    const bool had_file = r.exists && ::stat(r.host_path.c_str(), &st) == 0;
+    if (had_file) {
       if (S_ISDIR(st.st_mode) || detail::host_read_only(r.host_path)) return 70;
       if (detail::record_manager_busy(r.host_path)) return 70;
       if (detail::probe_share(r.host_path, detail::share_request(4, false, true)) != 0) return 70;
@@ -240,7 +241,7 @@ int replace_file(std::string_view path, std::string_view bytes) noexcept {
     detail::TempFile tf;
     int err = detail::temp_begin(r.host_path, tf);
     if (err == 0) err = detail::temp_write(tf, bytes);
-    if (err == 0 && r.exists) {
+    if (err == 0 && had_file) {  // st holds the file's bits only then
       (void)::fchmod(tf.fd, st.st_mode & 07777);
       detail::copy_stored_attr(r.host_path, tf.temp_path);
     }

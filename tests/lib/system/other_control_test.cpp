@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,6 +88,53 @@ TEST_F(OtherControlTest, NoWriteAfterAFailedOrShortRead) {
     EXPECT_EQ(ModuleErr, c.error);                    // and the refusal is recorded
     ASSERT_FALSE(testing::shown_messages().empty());
     EXPECT_EQ(testing::shown_messages()[0].rfind("Error Trace, proc:TXSYOTHR ", 0), 0u);
+  }
+}
+
+// Writes the first half of what it is given, then the disk is full.
+int writes_done = 0;
+long half_then_full(int fd, const void* data, unsigned long size) {
+  if (writes_done++ > 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, data, size / 2);
+}
+
+TEST_F(OtherControlTest, AFailedWriteLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    bool exists;
+    bool read_only;
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"disk full over the master", true, false, 61},     // never half a new record
+      {"disk full on a missing file", false, false, 61},  // no short file left behind
+      {"read-only master", true, true, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadOtherSysCtl("C:\\", "ZZ", "TL");
+    std::filesystem::remove_all(host("TAX"));
+    std::filesystem::create_directories(host("TAX"));
+    if (c.exists) write_host("TAX/PTFDSCTL", sample_record());
+    if (c.read_only) {
+      ASSERT_EQ(platform::dos::set_attr("C:\\TAX\\PTFDSCTL", platform::dos::kAttrReadOnly), 0);
+    }
+    (void)GetOtherSysField(dir(), "PT", "TL", 1);  // read before the disk fills
+    ModuleErr = 0;
+    writes_done = 0;
+    platform::dos::host_calls().write = half_then_full;
+    PutOtherSysField(dir(), "PT", "TL", 21, "OPR");
+    platform::dos::reset_host_calls();
+    EXPECT_EQ(ModuleErr, c.error);
+    if (c.exists) {
+      EXPECT_EQ(read_host("TAX/PTFDSCTL"), sample_record());
+    } else {
+      EXPECT_FALSE(host_exists("TAX/PTFDSCTL"));
+    }
+    EXPECT_EQ(host_names("TAX").size(), c.exists ? 1u : 0u);  // no temporary left either
   }
 }
 

@@ -109,6 +109,16 @@ TEST_F(FieldInputTest, TypedKeysByFieldType) {
       {"date: various", "D", 8, 0, "", {"V", kEnter}, "       1", 0, 0},  // then a number
       {"date: none", "D", 8, 0, "", {"n", kEnter}, "      -1", 0, 0},
       {"hours: none", "H", 5, 0, "", {"N", kEnter}, "-1", 0, 0},
+      {"hours: -1.5 is not none", "H", 5, 0, "", {"-", "1", ".", "5", kEnter}, "-1.5", 0, 0},
+      {"date: 9999.5 is past various",
+       "D",
+       8,
+       0,
+       "",
+       {"9", "9", "9", "9", ".", "5", kEnter},
+       "   10000",
+       0,
+       0},
       {"mask skips literals",
        "'##/##/##'",
        8,
@@ -116,6 +126,15 @@ TEST_F(FieldInputTest, TypedKeysByFieldType) {
        "",
        {"1", "2", "3", "1", "9", "0", kEnter},
        "123190",
+       0,
+       0},
+      {"a control character in a mask is no literal",
+       "'#\x01#'",
+       3,
+       0,
+       "",
+       {"1", "2", "3", kEnter},
+       "123",
        0,
        0},
       {"Enter in column 1 keeps all", "", 10, 0, "HELLO", {kEnter}, "HELLO", 0, 0},
@@ -162,14 +181,26 @@ TEST_F(FieldInputTest, FinalTextIsPrintedInTheFieldColour) {
 }
 
 TEST_F(FieldInputTest, HiddenFieldEditsTheTransferText) {
-  lib::system::LastErrorBlock.FieldTransfer = "pw";
-  std::string seen;
-  on_wait = [&] { seen = cells_text(3, 3, 5); };
-  keys = {kEnter};
-  int16_t exit_key = 0;
-  EXPECT_EQ(FieldInput(3, 3, 5, 3, 0, "I", exit_key), "pw");
-  EXPECT_EQ(seen, "**   ");
-  EXPECT_EQ(lib::system::LastErrorBlock.FieldTransfer, "");
+  struct Case {
+    int16_t mode;
+    const char* shown;  // the field's cells while editing
+  };
+  const Case cases[] = {
+      {0, "**   "},
+      {3, "     "},  // printed nowhere; the stars never replace the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    lib::ui::PrintField(3, 3, 5, 3, 0, "", "");
+    lib::system::LastErrorBlock.FieldTransfer = "pw";
+    std::string seen;
+    on_wait = [&] { seen = cells_text(3, 3, 5); };
+    keys = {kEnter};
+    int16_t exit_key = 0;
+    EXPECT_EQ(FieldInput(3, 3, 5, 3, c.mode, "I", exit_key), "pw");
+    EXPECT_EQ(seen, c.shown);
+    EXPECT_EQ(lib::system::LastErrorBlock.FieldTransfer, "");
+  }
 }
 
 TEST_F(FieldInputTest, ModeFourChecksTheTransferTextSilently) {

@@ -160,6 +160,26 @@ TEST_F(MessageBoxTest, MsgLinesCountsLinesAndTheLongest) {
   lib::ui::MsgLines("", lines, width);
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(width, 0);
+  lib::ui::MsgLines(std::string(40000, '|'), lines, width);
+  EXPECT_EQ(lines, 32767);  // held at the 16-bit limit, never negative
+  EXPECT_EQ(width, 0);
+}
+
+// A caller's lists of positions and labels that differ in length: only
+// the buttons with both can be chosen, and nothing reads past either list.
+TEST_F(MessageBoxTest, PickButtonKeepsToTheButtonsItHas) {
+  lib::ui::SetHotKey(kEnter, 13, "");
+  lib::ui::SetHotKey(kTab, 9, "");
+  std::vector<lib::ui::ButtonPos> positions = {{13, 30, 2}, {13, 40, 6}};
+  std::vector<std::string> labels = {"OK"};
+  lib::ui::PrintField(13, 30, 2, 0, 0, "", "OK");
+  keys = {kTab, kEnter};
+  int16_t selected = 2;
+  int16_t key = 0;
+  lib::ui::PickButton(selected, positions, labels, MsgBoxStyle{}, "", key);
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(key, 13);
+  EXPECT_TRUE(keys.empty());
 }
 
 // Which form a question takes, and what each key answers, by program.
@@ -173,6 +193,7 @@ TEST_F(MessageBoxTest, AskYNFollowsEachProgramsRule) {
     bool as_box;
     const char* answer;
     int beeps;
+    bool enter_is_hot_key = false;  // the caller's table holds Enter
   };
   const Case cases[] = {
       {AskYNRule::kLibrary, "", "YN", "N", {kEnter}, true, "N", 0},  // Cancel first
@@ -187,6 +208,7 @@ TEST_F(MessageBoxTest, AskYNFollowsEachProgramsRule) {
       {AskYNRule::kSignOn, "KQ", "YN", "Y", {"y", kEnter}, false, "Y", 0},
       {AskYNRule::kLibrary, "", "YNQ", "Y", {"X", kEnter, "q", kEnter}, false, "Q", 0},
       {AskYNRule::kSetUp, "", "YNQ", "N", {kF5, "y", kEnter}, false, "Y", 1},  // hot key: again
+      {AskYNRule::kLibrary, "KQ", "YN", "N", {"y", kEnter}, false, "Y", 0, true},  // still Enter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.site) + "/" + c.valid + "/" + c.dflt);
@@ -194,6 +216,7 @@ TEST_F(MessageBoxTest, AskYNFollowsEachProgramsRule) {
     set_field(6, c.site);
     lib::ui::HotKeyTable = lib::ui::HotKeySet{};
     lib::ui::SetHotKey(kF5, 63, "Accept");
+    if (c.enter_is_hot_key) lib::ui::SetHotKey(kEnter, 13, "Enter=Next");
     bool prompt_line = false;
     bool box_seen = false;
     bool first = true;

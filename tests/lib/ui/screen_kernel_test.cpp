@@ -1,5 +1,6 @@
 // Tests of the screen kernel: colour tables by display kind, the title
 // bar, the message line and status area, and the context line.
+#include "lib/system/screen_memory.h"
 #include "lib/system/text_helpers.h"
 #include "lib/ui/screen.h"
 #include "tests/lib/ui/ui_fixture.h"
@@ -40,6 +41,46 @@ TEST_F(ScreenKernelTest, ColourTableFollowsTheDisplayDigit) {
     EXPECT_EQ(t[17].Background, c.c17.Background);
     EXPECT_EQ(t[4].Foreground, c.c4.Foreground);
     EXPECT_EQ(t[4].Background, c.c4.Background);
+  }
+}
+
+TEST_F(ScreenKernelTest, DisplayKindAndRowsFromTheHardware) {
+  struct Case {
+    const char* field2;
+    const char* video;
+    int16_t type;
+    int16_t rows;
+    int border;                 // after ClearScreenTitle; 0 = left alone
+    lib::ui::ColourEntry c2;    // tells the three tables apart
+  };
+  const Case cases[] = {
+      {"   3X", "vga ioctl=43", 7, 43, 1, {11, 1}},  // rows from DOS, border 1
+      {"   3X", "ega ioctl=43", 5, 43, 0, {11, 1}},
+      {"   3X", "cga ioctl=43", 3, 25, 0, {11, 1}},  // neither EGA nor VGA: 25 rows
+      {"   3X", "vga ioctl=0", 7, 25, 1, {11, 1}},   // DOS does not answer: 25
+      {"   3X", "mono", 1, 25, 0, {11, 1}},          // colour table whatever was detected
+      {"   3X", "vga ioctl=300", 7, 204, 1, {11, 1}},  // no more rows than the screen has
+      {"   3x", "vga ioctl=43", 3, 25, 0, {11, 1}},    // only a capital X
+      {"", "vga", 3, 25, 0, {11, 1}},                  // detected VGA capped at colour
+      {"   9", "ega", 3, 25, 0, {11, 1}},              // a digit outside 1-7: detected
+      {"", "mono", 1, 25, 0, {1, 0}},
+      {"   0", "vga mode=2", 2, 25, 0, {7, 1}},  // colour adapter in a black-and-white mode
+  };
+  AdapterSetting setting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field2) + " / " + c.video);
+    setting.set(c.video);
+    set_field(2, c.field2);
+    lib::system::SetBorderColour(0);
+    EXPECT_EQ(lib::ui::InitScreen(), c.type);
+    EXPECT_EQ(ScreenBlock.ScreenRows, c.rows);
+    EXPECT_EQ(platform::video::rows(), c.rows);
+    EXPECT_EQ(ScreenBlock.ColourTable[2].Foreground, c.c2.Foreground);
+    EXPECT_EQ(ScreenBlock.ColourTable[2].Background, c.c2.Background);
+    lib::ui::ClearScreenTitle("");
+    EXPECT_EQ(platform::video::border_colour(), c.border);
+    lib::ui::ShowMessage("x");  // the message line moves with the rows
+    EXPECT_EQ(cells_text(c.rows - 1, 2, 2), "X ");
   }
 }
 

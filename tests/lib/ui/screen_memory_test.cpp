@@ -2,6 +2,8 @@
 // painting, far copies over the mapped segments, and the probes.
 #include "lib/system/screen_memory.h"
 
+#include <cstring>
+
 #include "tests/lib/ui/ui_fixture.h"
 
 namespace {
@@ -61,13 +63,67 @@ TEST_F(ScreenMemoryTest, FarCopyOverTheScreenSegment) {
   FarCopy(seg, 0, seg, 160, 4);  // row 1 cells 1-2 to row 2 cells 1-2
   EXPECT_EQ(cells_text(2, 1, 2), "AB");
   EXPECT_EQ(attr(2, 2), 2);
-  // Overlapping upward by one cell: the first cell repeats, byte by byte.
+  // Overlapping upward by one cell: the first cell repeats.
   FarCopy(seg, 160, seg, 162, 6);
   EXPECT_EQ(cells_text(2, 1, 4), "AAAA");
   std::string before = screen_bytes();
   FarCopy(0x1234, 0, seg, 0, 10);                           // an unknown segment copies nothing
   FarCopy(seg, 0, seg, static_cast<int16_t>(0xFFF0), 100);  // past the buffer: cut, no fault
   EXPECT_EQ(screen_bytes().substr(0, 3000), before.substr(0, 3000));
+}
+
+TEST_F(ScreenMemoryTest, FarCopyMovesWordsThenAnOddLastByte) {
+  struct Case {
+    int src, dst, len;
+    const char* after;  // the eight bytes from the base, which held ABCDEFGH
+  };
+  const Case cases[] = {
+      {0, 1, 4, "AABBDFGH"},  // each word read whole before it is written
+      {0, 1, 5, "AABBDDGH"},  // the odd last byte after the words
+      {0, 2, 6, "ABABABAB"},  // a one-word step repeats the first word
+      {0, 3, 3, "ABCABCGH"},
+      {2, 0, 5, "CDEFGFGH"},  // downward
+      {0, 4, 0, "ABCDEFGH"},  // nothing to copy
+  };
+  const int16_t seg = static_cast<int16_t>(platform::video::kColourSegment);
+  const int base = 9 * 160;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    std::memcpy(platform::video::cells() + base, "ABCDEFGH", 8);
+    FarCopy(seg, static_cast<int16_t>(base + c.src), seg, static_cast<int16_t>(base + c.dst),
+            static_cast<int16_t>(c.len));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(platform::video::cells() + base), 8),
+              c.after);
+  }
+}
+
+TEST_F(ScreenMemoryTest, DisplayDetectionAndDosRows) {
+  struct Case {
+    const char* video;
+    int16_t colour_adapter;
+    int16_t type;
+    int16_t rows;
+  };
+  const Case cases[] = {
+      {"vga ioctl=50", -1, 7, 50},
+      {"ega ioctl=43", -1, 5, 43},
+      {"cga", -1, 3, 25},
+      {"vga mode=2", -1, 2, 25},   // a black-and-white mode wins over VGA
+      {"ega mode=0", -1, 2, 25},
+      {"vga mode=7", -1, 1, 25},   // mode 7 is monochrome
+      {"vga equip=3", 0, 1, 25},   // the equipment word says monochrome
+      {"vga equip=1", -1, 7, 25},  // 01 is a colour adapter too
+      {"mono", 0, 1, 25},
+      {"vga ioctl=0", -1, 7, 25},  // DOS does not answer: 25
+  };
+  AdapterSetting setting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.video);
+    setting.set(c.video);
+    EXPECT_EQ(IsColourAdapter(), c.colour_adapter);
+    EXPECT_EQ(DetectScreenType(), c.type);
+    EXPECT_EQ(ScreenRowsIoctl(), c.rows);
+  }
 }
 
 TEST_F(ScreenMemoryTest, ProbesWithoutAnExpandedMemoryDriver) {

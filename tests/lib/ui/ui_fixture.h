@@ -93,6 +93,33 @@ inline void start_headless() {
   setenv("TXSCREENDUMP", (dir + "/dump.txt").c_str(), 1);
 }
 
+// The adapter's answers forced through the video setting for one test,
+// and the setting given back afterwards.
+class AdapterSetting {
+ public:
+  AdapterSetting() {
+    const char* old = std::getenv("TXVIDEO");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+  }
+  ~AdapterSetting() {
+    if (had_) {
+      setenv("TXVIDEO", old_.c_str(), 1);
+    } else {
+      unsetenv("TXVIDEO");
+    }
+    platform::video::reload_adapter();
+  }
+  void set(const char* words) {
+    setenv("TXVIDEO", words, 1);
+    platform::video::reload_adapter();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 // Each test starts from a colour screen of 25 rows, a record of blanks,
 // an empty hot-key table, no open windows and no typed keys.
 class UiTest : public ::testing::Test {

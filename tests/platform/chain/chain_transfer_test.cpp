@@ -126,6 +126,18 @@ TEST_F(ChainTransfer, NextProgramReceivesTheBlockByteForByte) {
   }
 }
 
+TEST_F(ChainTransfer, NextProgramCanReadTheDriveMapItGets) {
+  // A drive mapped to the host's "/" must come out as "/", not as nothing.
+  ASSERT_EQ(platform::dos::set_drive_map("C=" + root_.string() + ";H=/,remote"), 0);
+  fs::path out = root_.parent_path() / "received";
+  ASSERT_EQ(hand_over("C:\\PROG\\SECOND.EXE", {"x"}, out), 0);
+  auto info = read_info(out.string() + ".info");
+  EXPECT_EQ(info["TXDRIVES"], "C=" + root_.string() + ";H=/,remote");
+  ASSERT_EQ(platform::dos::set_drive_map(info["TXDRIVES"]), 0);
+  ASSERT_NE(platform::dos::find_drive('H'), nullptr);
+  EXPECT_TRUE(platform::dos::find_drive('H')->remote);
+}
+
 TEST_F(ChainTransfer, RefusedOrFailedStartComesBackAndTheProcessGoesOn) {
   struct Case {
     std::string program;

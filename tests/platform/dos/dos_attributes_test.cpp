@@ -1,8 +1,11 @@
 // Attributes: kept in user.DOSATTRIB ("0x" + hex), read tolerantly, with
 // read-only mirrored in the owner's write bit.
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "tests/platform/dos/dos_test_support.h"
 
@@ -69,6 +72,50 @@ TEST_F(Attributes, StoredTextIsReadTolerantly) {
     uint8_t got = 0xFF;
     ASSERT_EQ(get_attr("C:\\F.DAT", got), 0);
     EXPECT_EQ(got, c.attr);
+  }
+}
+
+// Runs check as an ordinary user who owns path: in a child that gives up
+// root (root is not bound by the host rule shown), or here when not root.
+int as_plain_owner(const fs::path& path, const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chown(path.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(99);
+    }
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Attributes, OwnerChangesAReadOnlyFileWithoutRootPowers) {
+  if (!xattrs_supported()) GTEST_SKIP() << "no user extended attributes here";
+  struct Case {
+    uint8_t from;
+    uint8_t to;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {kAttrReadOnly, 0, "read-only cleared"},
+      {kAttrReadOnly, kAttrReadOnly | kAttrHidden, "a read-only file hidden"},
+      {kAttrReadOnly | kAttrHidden, kAttrHidden, "read-only cleared, hidden kept"},
+      {0, kAttrReadOnly | kAttrSystem, "made read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    put("F.DAT", "x");
+    const int rc = as_plain_owner(c_ / "F.DAT", [&c]() {
+      uint8_t got = 0xFF;
+      if (set_attr("C:\\F.DAT", c.from) != 0) return 1;
+      if (set_attr("C:\\F.DAT", c.to) != 0) return 2;
+      if (get_attr("C:\\F.DAT", got) != 0 || got != c.to) return 3;
+      return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(set_attr("C:\\F.DAT", 0), 0);
   }
 }
 

@@ -89,6 +89,10 @@ TEST_F(Channels, RandomRecordsByNumber) {
   EXPECT_EQ(rec, std::string(10, '\0'));  // GET past the end gives NULs
   EXPECT_EQ(read_at(3, 0, 10, rec), 63);
   EXPECT_EQ(seek(3, 0), 63);
+  const int64_t too_far = INT64_MAX / 4;  // its byte offset does not fit
+  EXPECT_EQ(read_at(3, too_far, 10, rec), 63);
+  EXPECT_EQ(write_at(3, too_far, "X"), 63);
+  EXPECT_EQ(seek(3, INT64_MAX), 63);
   EXPECT_EQ(write_at(3, 1, "ELEVEN....."), 59);  // longer than the record
   ASSERT_EQ(seek(3, 2), 0);
   EXPECT_EQ(position(3), 10);

@@ -4,6 +4,7 @@
 // changed; a terminal smaller than 80 x 25 is refused with a message.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,49 @@ TEST(TerminalRender, TheTerminalIsGivenBackOnASignal) {
   std::string after = out.substr(kill);
   EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(after);
   EXPECT_NE(after.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalRender, EveryWayOutGivesTheTerminalBack) {
+  struct Case {
+    const char* name;
+    int how;  // 0: exit() without stop(); 1: abort(); else the signal raised
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"an end without stop", 0, 4},
+      {"a crash (abort)", 1, 128 + SIGABRT},
+      {"Ctrl-C", SIGINT, 128 + SIGINT},
+      {"a hang-up", SIGHUP, 128 + SIGHUP},
+      {"Ctrl-\\", SIGQUIT, 128 + SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static int how = 0;
+    how = c.how;
+    int exit_code = -1;
+    std::string out = run_on_pty(
+        "xterm-256color", 80, 25,
+        [] {
+          rlimit no_core{0, 0};
+          setrlimit(RLIMIT_CORE, &no_core);
+          if (start() != 0) return 10;
+          put(1, 1, 0x03, 0x07);
+          flush();
+          std::fputs("<<OUT>>", stdout);
+          std::fflush(stdout);
+          if (how == 0) std::exit(4);
+          if (how == 1) std::abort();
+          std::raise(how);
+          return 11;
+        },
+        exit_code);
+    EXPECT_EQ(exit_code, c.exit_code);
+    size_t at = out.find("<<OUT>>");
+    ASSERT_NE(at, std::string::npos);
+    std::string after = out.substr(at);
+    EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(after);
+    EXPECT_NE(after.find("\x1b[?25h"), std::string::npos);
+  }
 }
 
 }  // namespace
