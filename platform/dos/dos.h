@@ -21,8 +21,8 @@
 //
 // Record-manager files (the contract with platform/btrieve): a record-
 // manager file is one host file under its DOS name; its companions are the
-// host files "<host name>-..." beside it ("<host name>-journal",
-// "<host name>-lock"), invisible to every DOS service. Every open of the
+// host files "<host name>-journal" and "<host name>-lock" beside it
+// (suffixes in lower case), invisible to every DOS service. Every open of the
 // file holds an OFD read lock (fcntl F_OFD_SETLK, F_RDLCK) on byte 0 of
 // "<host name>-lock" until it is closed. DOS delete, rename and copy probe
 // that byte with a write lock (released at once) and refuse with 70 while

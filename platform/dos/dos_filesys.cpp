@@ -28,20 +28,24 @@ int write_all(int fd, std::string_view bytes) noexcept {
   return 0;
 }
 
-std::vector<std::string> companions_of(const std::string& host_path) {
-  std::vector<std::string> out;
-  const size_t slash = host_path.rfind('/');
-  const std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
-  const std::string prefix = host_path.substr(slash + 1) + "-";
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return out;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-      out.push_back(host_join(dir, name));
+bool companion_base(const std::string& name, std::string& base) {
+  for (std::string_view suffix : kCompanionSuffixes) {
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      base = name.substr(0, name.size() - suffix.size());
+      return true;
     }
   }
-  ::closedir(d);
+  return false;
+}
+
+std::vector<std::string> companions_of(const std::string& host_path) {
+  std::vector<std::string> out;
+  for (std::string_view suffix : kCompanionSuffixes) {
+    const std::string companion = host_path + std::string(suffix);
+    struct stat st {};
+    if (::lstat(companion.c_str(), &st) == 0) out.push_back(companion);
+  }
   return out;
 }
 

@@ -97,8 +97,15 @@ bool host_read_only(const std::string& host_path);
 void copy_stored_attr(const std::string& from, const std::string& to);
 
 // ------------------------------------------- record-manager companions
-// Companion host files of host_path: "<host name>-..." in the same
-// directory (the journal, the lock file).
+// The suffixes of a record-manager file's companions: its journal and its
+// lock file, exactly as the record manager names them (lower case, so a
+// DOS file such as "AB-LOCK", which DOS creates in upper case, is never
+// taken for one).
+inline constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-lock"};
+// True when host name ends in a companion suffix after a non-empty base;
+// base receives the host name of the file it belongs to.
+bool companion_base(const std::string& name, std::string& base);
+// Companion host files of host_path that exist beside it.
 std::vector<std::string> companions_of(const std::string& host_path);
 // True while another process holds the record-manager file open (an OFD
 // read lock on byte 0 of "<host name>-lock") or its journal is hot.

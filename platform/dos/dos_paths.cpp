@@ -36,14 +36,13 @@ bool valid_part(std::string_view part, size_t max_len) {
   return true;
 }
 
-// True when host name is "<other>-..." and <other> exists beside it: a
-// companion of a record-manager file, which DOS must not see.
+// True when host name is "<other>-journal" or "<other>-lock" and <other>
+// exists beside it: a companion of a record-manager file, which DOS must
+// not see.
 bool is_companion(const std::string& host_dir, const std::string& name) {
-  for (size_t k = name.find('-'); k != std::string::npos; k = name.find('-', k + 1)) {
-    struct stat st {};
-    if (k > 0 && ::lstat(host_join(host_dir, name.substr(0, k)).c_str(), &st) == 0) return true;
-  }
-  return false;
+  std::string base;
+  struct stat st {};
+  return companion_base(name, base) && ::lstat(host_join(host_dir, base).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -164,12 +163,8 @@ std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out) {
   std::map<std::string, std::string> best;  // DOS name -> host name
   for (const std::string& name : all) {
     if (!is_dos_name(name)) continue;
-    bool companion = false;  // "<name>-..." beside a record-manager file
-    for (size_t k = name.find('-'); k != std::string::npos && !companion;
-         k = name.find('-', k + 1)) {
-      companion = k > 0 && all.count(name.substr(0, k)) > 0;
-    }
-    if (companion) continue;
+    std::string base;  // a companion beside its record-manager file
+    if (companion_base(name, base) && all.count(base) > 0) continue;
     const std::string up = upper_ascii(name);
     auto it = best.find(up);
     if (it == best.end()) {

@@ -189,6 +189,9 @@ TEST_F(Locks, BusyDatabaseAnswersFileLockedAndRecovers) {
   Child c = spawn([this](int up, int down) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open((root_ / "S.BTV").c_str(), &db);
+    // The parent's open reads the file at the same moment: wait that out,
+    // so the child's transaction always begins.
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 10000);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     send(up, rc);
     receive(down);

@@ -77,6 +77,15 @@ TEST_F(FileSystem, RecordManagerFileTakesItsCompanions) {
   EXPECT_TRUE(host_has("DATA.BTX"));
 }
 
+TEST_F(FileSystem, PlainFilesWithADashAreNoCompanions) {
+  put("AB", "data");
+  put("AB-OLD", "keep");
+  put("AB-LOCK", "keep");  // a DOS name: DOS creates upper case, the lock file is lower case
+  EXPECT_EQ(delete_file("C:\\AB"), 0);
+  EXPECT_TRUE(host_has("AB-OLD"));
+  EXPECT_TRUE(host_has("AB-LOCK"));
+}
+
 TEST_F(FileSystem, RenameErrors) {
   put("A.DAT", "a");
   put("B.DAT", "b");
