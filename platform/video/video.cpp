@@ -176,8 +176,8 @@ void beep() noexcept {
 // ------------------------------------------------------ adapter answers
 
 uint16_t equipment_word() noexcept {
-  // The rest of the word as a PC with two floppy drives, a math
-  // coprocessor-less board and 80-column start-up would give; only bits
+  // The rest of the word as a PC with one floppy drive (bit 0 set, bits
+  // 6-7 zero) and no math coprocessor (bit 1 clear) would give; only bits
   // 4-5 are read by the system.
   return static_cast<uint16_t>(0x0001u | (static_cast<unsigned>(adapter().equipment_bits) << 4));
 }

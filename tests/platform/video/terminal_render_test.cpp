@@ -1,7 +1,9 @@
 // terminal_render_test.cpp: the terminal renderer on a pseudo-terminal:
 // the bytes it sends hold the PC glyphs as UTF-8 and the colours of the
 // terminal type, never a raw control code; a second flush sends only what
-// changed; a terminal smaller than 80 x 25 is refused with a message.
+// changed; a terminal smaller than 80 x 25 is refused with a message;
+// every way out (an end without stop, a crash, a signal) and a child
+// process get the terminal back.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -208,16 +210,17 @@ TEST(TerminalRender, TheTerminalIsGivenBackOnASignal) {
 }
 
 TEST(TerminalRender, EveryWayOutGivesTheTerminalBack) {
+  static constexpr int kEnd = -1, kAbort = -2;
   struct Case {
     const char* name;
-    int how;  // 0: exit() without stop(); 1: abort(); else the signal raised
+    int how;  // kEnd: exit() without stop(); kAbort: abort(); else the signal raised
     int exit_code;
   };
   const Case cases[] = {
-      {"an end without stop", 0, 4},
-      {"a crash (abort)", 1, 128 + SIGABRT},
-      {"Ctrl-C", SIGINT, 128 + SIGINT},
-      {"a hang-up", SIGHUP, 128 + SIGHUP},
+      {"an end without stop", kEnd, 4},            // an error exit: atexit
+      {"a crash (abort)", kAbort, 128 + SIGABRT},  // the crash handler
+      {"Ctrl-C", SIGINT, 128 + SIGINT},            // the signal handlers
+      {"a hang-up", SIGHUP, 128 + SIGHUP},         // the terminal went away
       {"Ctrl-\\", SIGQUIT, 128 + SIGQUIT},
   };
   for (const Case& c : cases) {
@@ -232,16 +235,17 @@ TEST(TerminalRender, EveryWayOutGivesTheTerminalBack) {
           setrlimit(RLIMIT_CORE, &no_core);
           if (start() != 0) return 10;
           put(1, 1, 0x03, 0x07);
+          set_cursor_visible(false);  // the way out must show it again
           flush();
           std::fputs("<<OUT>>", stdout);
           std::fflush(stdout);
-          if (how == 0) std::exit(4);
-          if (how == 1) std::abort();
+          if (how == kEnd) std::exit(4);
+          if (how == kAbort) std::abort();
           std::raise(how);
           return 11;
         },
         exit_code);
-    EXPECT_EQ(exit_code, c.exit_code);
+    EXPECT_EQ(exit_code, c.exit_code) << testing::PrintToString(out);
     size_t at = out.find("<<OUT>>");
     ASSERT_NE(at, std::string::npos);
     std::string after = out.substr(at);
