@@ -22,6 +22,8 @@ TEST_F(PrintFieldTest, PicturesFormatTheValueToTheFieldLength) {
       {3, "", "abcdef", "abc"},                    // plain text, cut
       {8, "2", "1234.5", " 1234.50"},              // decimals extended, right-justified
       {8, "2", "123456789", "********"},           // too long for the field
+      {7, "2", "1234.5", "1234.50"},               // exactly the length still fits
+      {6, "2", "1234.5", "******"},                // one over: stars
       {8, "2", "12a4", "********"},                // not a number
       {8, "0", "12.5", "      13"},                // rounded to the picture's decimals
       {8, "N", "12.345", "  12.345"},              // decimals as given

@@ -174,6 +174,8 @@ TEST_F(ScreenKernelTest, StatusAreaGrowsUntilTheNextMessage) {
   lib::ui::ShowStatus("ab");
   EXPECT_EQ(cells_text(24, 77, 3), " ab");  // a 3-column area again
   EXPECT_EQ(cells_text(24, 73, 4), "    ");
+  lib::ui::ShowStatus(std::string(100, 's'));  // at most 78 columns, from column 2
+  EXPECT_EQ(cells_text(24, 1, 80), " " + std::string(1, ' ') + std::string(77, 's') + " ");
 }
 
 TEST_F(ScreenKernelTest, ContextLine) {
