@@ -185,13 +185,13 @@ TEST_F(Locks, OpensOfOneProcessLockAgainstEachOtherWithoutWaiting) {
 }
 
 TEST_F(Locks, BusyDatabaseAnswersFileLockedAndRecovers) {
-  // Another process inside a write transaction that does not end.
+  // Another process inside a write transaction that does not end. It begins
+  // only once this process has the file open, so the open never meets it.
   Child c = spawn([this](int up, int down) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open((root_ / "S.BTV").c_str(), &db);
-    // The parent's open reads the file at the same moment: wait that out,
-    // so the child's transaction always begins.
     if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 10000);
+    receive(down);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     send(up, rc);
     receive(down);
@@ -201,6 +201,7 @@ TEST_F(Locks, BusyDatabaseAnswersFileLockedAndRecovers) {
   });
   File f;
   ASSERT_EQ(f.open("S.BTV"), 0);
+  c.order(1);
   ASSERT_EQ(c.report(), SQLITE_OK);
   EXPECT_EQ(read_as(f, bt::kGetEqual, "AA"), 85);
   EXPECT_EQ(f.insert("CC3"), 85);
