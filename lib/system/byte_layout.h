@@ -24,7 +24,9 @@ inline uint32_t get_le(const std::string& b, size_t at, int bytes) {
   return v;
 }
 
-inline void put_u16_le(std::string& b, size_t at, uint16_t v) { put_le(b, at, v, 2); }
+inline void put_u16_le(std::string& b, size_t at, uint16_t v) {
+  put_le(b, at, v, 2);
+}
 inline uint16_t get_u16_le(const std::string& b, size_t at) {
   return static_cast<uint16_t>(get_le(b, at, 2));
 }

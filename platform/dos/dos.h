@@ -71,7 +71,7 @@ const std::vector<DriveEntry>& drive_map() noexcept;
 // them. The directory is returned without drive and with a leading "\"
 // ("\VELTAX\PTPG92", "\" at the root).
 int current_drive() noexcept;
-[[nodiscard]] int set_current_drive(int drive) noexcept;  // 0 or 1015
+[[nodiscard]] int set_current_drive(int drive) noexcept;              // 0 or 1015
 [[nodiscard]] int current_dir(int drive, std::string& dir) noexcept;  // drive 0 = current; 0, 1015
 // CHDIR: path may carry a drive; that drive's current directory changes
 // (the current drive does not, as in DOS). 0, 76 path not found, 68, 71.
@@ -79,11 +79,11 @@ int current_drive() noexcept;
 
 // ---------------------------------------------------------------- paths
 struct ResolvedPath {
-  char drive = 0;            // 'A' to 'Z'
-  std::string dos_path;      // full, upper case, "C:\VELTAX\PTPG92\PTFDSC01"
-  std::string host_path;     // existing host name where one matched, else
-                             // the upper-case name it would be created under
-  bool exists = false;       // the last component exists on the host
+  char drive = 0;         // 'A' to 'Z'
+  std::string dos_path;   // full, upper case, "C:\VELTAX\PTPG92\PTFDSC01"
+  std::string host_path;  // existing host name where one matched, else
+                          // the upper-case name it would be created under
+  bool exists = false;    // the last component exists on the host
 };
 
 // Resolves a DOS path: drive, "\" and "/", "." and "..", 8.3 cutting, the
@@ -120,7 +120,7 @@ struct FoundEntry {
   uint16_t time = 0;  // DOS packed: hours<<11 | minutes<<5 | seconds/2
   uint16_t date = 0;  // DOS packed: (year-1980)<<9 | month<<5 | day
   uint32_t size = 0;
-  std::string name;   // upper case, "NAME.EXT" (no dot when no extension)
+  std::string name;  // upper case, "NAME.EXT" (no dot when no extension)
 };
 
 // Every entry of the directory of spec that matches its last component by
@@ -208,7 +208,7 @@ int free_file() noexcept;
 [[nodiscard]] int open_file(int file_no, std::string_view path, uint16_t mode,
                             int rec_len) noexcept;
 [[nodiscard]] int close_file(int file_no) noexcept;  // 0, or 52 when not open
-void close_all_files() noexcept;                   // CLOSE with no number
+void close_all_files() noexcept;                     // CLOSE with no number
 bool is_open(int file_no) noexcept;
 
 // Binary and random access. Positions are bytes from 0 for binary files

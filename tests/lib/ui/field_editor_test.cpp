@@ -186,8 +186,7 @@ TEST_F(FieldInputTest, HiddenFieldEditsTheTransferText) {
     const char* shown;  // the field's cells while editing
   };
   const Case cases[] = {
-      {0, "**   "},
-      {3, "     "},  // printed nowhere; the stars never replace the text
+      {0, "**   "}, {3, "     "},  // printed nowhere; the stars never replace the text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

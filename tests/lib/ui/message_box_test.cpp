@@ -207,7 +207,7 @@ TEST_F(MessageBoxTest, AskYNFollowsEachProgramsRule) {
       {AskYNRule::kSignOn, "ZM", "YN", "N", {kEnter}, true, "N", 0},
       {AskYNRule::kSignOn, "KQ", "YN", "Y", {"y", kEnter}, false, "Y", 0},
       {AskYNRule::kLibrary, "", "YNQ", "Y", {"X", kEnter, "q", kEnter}, false, "Q", 0},
-      {AskYNRule::kSetUp, "", "YNQ", "N", {kF5, "y", kEnter}, false, "Y", 1},  // hot key: again
+      {AskYNRule::kSetUp, "", "YNQ", "N", {kF5, "y", kEnter}, false, "Y", 1},      // hot key: again
       {AskYNRule::kLibrary, "KQ", "YN", "N", {"y", kEnter}, false, "Y", 0, true},  // still Enter
   };
   for (const Case& c : cases) {

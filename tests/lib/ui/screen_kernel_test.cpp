@@ -50,15 +50,15 @@ TEST_F(ScreenKernelTest, DisplayKindAndRowsFromTheHardware) {
     const char* video;
     int16_t type;
     int16_t rows;
-    int border;                 // after ClearScreenTitle; 0 = left alone
-    lib::ui::ColourEntry c2;    // tells the three tables apart
+    int border;               // after ClearScreenTitle; 0 = left alone
+    lib::ui::ColourEntry c2;  // tells the three tables apart
   };
   const Case cases[] = {
       {"   3X", "vga ioctl=43", 7, 43, 1, {11, 1}},  // rows from DOS, border 1
       {"   3X", "ega ioctl=43", 5, 43, 0, {11, 1}},
-      {"   3X", "cga ioctl=43", 3, 25, 0, {11, 1}},  // neither EGA nor VGA: 25 rows
-      {"   3X", "vga ioctl=0", 7, 25, 1, {11, 1}},   // DOS does not answer: 25
-      {"   3X", "mono", 1, 25, 0, {11, 1}},          // colour table whatever was detected
+      {"   3X", "cga ioctl=43", 3, 25, 0, {11, 1}},    // neither EGA nor VGA: 25 rows
+      {"   3X", "vga ioctl=0", 7, 25, 1, {11, 1}},     // DOS does not answer: 25
+      {"   3X", "mono", 1, 25, 0, {11, 1}},            // colour table whatever was detected
       {"   3X", "vga ioctl=300", 7, 204, 1, {11, 1}},  // no more rows than the screen has
       {"   3x", "vga ioctl=43", 3, 25, 0, {11, 1}},    // only a capital X
       {"", "vga", 3, 25, 0, {11, 1}},                  // detected VGA capped at colour

@@ -78,12 +78,11 @@ TEST_F(ScreenMemoryTest, FarCopyMovesWordsThenAnOddLastByte) {
     const char* after;  // the eight bytes from the base, which held ABCDEFGH
   };
   const Case cases[] = {
-      {0, 1, 4, "AABBDFGH"},  // each word read whole before it is written
-      {0, 1, 5, "AABBDDGH"},  // the odd last byte after the words
-      {0, 2, 6, "ABABABAB"},  // a one-word step repeats the first word
-      {0, 3, 3, "ABCABCGH"},
-      {2, 0, 5, "CDEFGFGH"},  // downward
-      {0, 4, 0, "ABCDEFGH"},  // nothing to copy
+      {0, 1, 4, "AABBDFGH"},                         // each word read whole before it is written
+      {0, 1, 5, "AABBDDGH"},                         // the odd last byte after the words
+      {0, 2, 6, "ABABABAB"},                         // a one-word step repeats the first word
+      {0, 3, 3, "ABCABCGH"}, {2, 0, 5, "CDEFGFGH"},  // downward
+      {0, 4, 0, "ABCDEFGH"},                         // nothing to copy
   };
   const int16_t seg = static_cast<int16_t>(platform::video::kColourSegment);
   const int base = 9 * 160;
@@ -105,16 +104,12 @@ TEST_F(ScreenMemoryTest, DisplayDetectionAndDosRows) {
     int16_t rows;
   };
   const Case cases[] = {
-      {"vga ioctl=50", -1, 7, 50},
-      {"ega ioctl=43", -1, 5, 43},
-      {"cga", -1, 3, 25},
-      {"vga mode=2", -1, 2, 25},   // a black-and-white mode wins over VGA
-      {"ega mode=0", -1, 2, 25},
-      {"vga mode=7", -1, 1, 25},   // mode 7 is monochrome
-      {"vga equip=3", 0, 1, 25},   // the equipment word says monochrome
-      {"vga equip=1", -1, 7, 25},  // 01 is a colour adapter too
-      {"mono", 0, 1, 25},
-      {"vga ioctl=0", -1, 7, 25},  // DOS does not answer: 25
+      {"vga ioctl=50", -1, 7, 50}, {"ega ioctl=43", -1, 5, 43}, {"cga", -1, 3, 25},
+      {"vga mode=2", -1, 2, 25},  // a black-and-white mode wins over VGA
+      {"ega mode=0", -1, 2, 25},   {"vga mode=7", -1, 1, 25},  // mode 7 is monochrome
+      {"vga equip=3", 0, 1, 25},                               // the equipment word says monochrome
+      {"vga equip=1", -1, 7, 25},                              // 01 is a colour adapter too
+      {"mono", 0, 1, 25},          {"vga ioctl=0", -1, 7, 25},  // DOS does not answer: 25
   };
   AdapterSetting setting;
   for (const Case& c : cases) {

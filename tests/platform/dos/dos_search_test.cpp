@@ -95,7 +95,7 @@ TEST_F(Search, RecordManagerCompanionsAreInvisible) {
   put("DB/AB", "sqlite");
   put("DB/AB-lock", "");
   put("DB/AB-journal", "");
-  put("DB/CD-EF", "");  // a plain name with a dash stays visible
+  put("DB/CD-EF", "");   // a plain name with a dash stays visible
   put("DB/AB-OLD", "");  // and so does one that only starts like a companion
   EXPECT_EQ(names("C:\\DB\\*.*", 0), "0: AB AB-OLD CD-EF");
   EXPECT_FALSE(file_exists("C:\\DB\\AB-LOCK"));

@@ -1,7 +1,6 @@
 // The dialogs of MakeDirPath once the screen has started: the not-ready
 // question as a box, asked again after OK, and its error boxes.
 #include "lib/system/make_dir.h"
-
 #include "tests/lib/ui/exception/exception_fixture.h"
 
 namespace {
@@ -15,9 +14,9 @@ bool screen_holds(const std::string& text) {
 }
 
 TEST_F(ExceptionTest, NotReadyQuestionOnTheScreen) {
-  ASSERT_EQ(platform::dos::set_drive_map("C=" + root_.string() + ";D=" + root_.string() +
-                                         ",notready"),
-            0);
+  ASSERT_EQ(
+      platform::dos::set_drive_map("C=" + root_.string() + ";D=" + root_.string() + ",notready"),
+      0);
   int asked = 0;
   ui_test::on_wait = [&] {
     if (screen_holds("Drive D not ready when making directory.  Retry?")) ++asked;
@@ -31,7 +30,8 @@ TEST_F(ExceptionTest, NotReadyQuestionOnTheScreen) {
 TEST_F(ExceptionTest, MakeDirErrorBoxOnTheScreen) {
   bool shown = false;
   ui_test::on_wait = [&] {
-    shown = screen_holds("Invalid Drive Error (68) creating directory:") && screen_holds("Q:\\WORK");
+    shown =
+        screen_holds("Invalid Drive Error (68) creating directory:") && screen_holds("Q:\\WORK");
   };
   ui_test::keys = {ui_test::kEnter};
   EXPECT_EQ(lib::system::MakeDirPath("Q:\\WORK", 1), 68);
