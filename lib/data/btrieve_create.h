@@ -1,5 +1,5 @@
 // btrieve_create.h: the creation block of a record-manager file (one file
-// specification and one key specification per key segment) and the create
+// description and one key description per key segment) and the create
 // itself, which goes through BtrieveFar.
 #pragma once
 
@@ -13,13 +13,13 @@ namespace lib::data {
 
 using lib::system::ProcStatus;
 
-inline constexpr int kSpecBytes = 16;  // one file or key specification
+inline constexpr int kSpecBytes = 16;  // one file or key description
 
-// The creation block: the file specification and one key specification
+// The creation block: the file description and one key description
 // per key segment, as bytes.
 using BtrieveSpec = std::string;
 
-// The 16-byte file specification (all integers 16-bit little-endian, the
+// The 16-byte file description (all integers 16-bit little-endian, the
 // other bytes 0):
 //   OFFSET  SIZE  CONTENT
 //   0       2     record length (the fixed part of variable-length records)
@@ -27,13 +27,13 @@ using BtrieveSpec = std::string;
 //                 length), rounded up to a multiple of 512
 //   4       2     number of keys (+ 1 with the automatic key)
 //   10      2     file flags: 8 data compression, + 1 variable length
-// followed by the automatic key's specification (position 1, length 4,
+// followed by the automatic key's description (position 1, length 4,
 // extended type 15 auto-increment) when autoKey is 1. The yes/no
 // arguments count only when exactly 1.
 BtrieveSpec BtrieveFileSpec(int16_t recLen, int16_t nKeys, int16_t nDup, int16_t autoKey,
                             int16_t varLen);
 
-// One 16-byte key specification:
+// One 16-byte key description:
 //   OFFSET  SIZE  CONTENT
 //   0       2     key position in the record, from 1
 //   2       2     key length
@@ -45,7 +45,7 @@ BtrieveSpec BtrieveFileSpec(int16_t recLen, int16_t nKeys, int16_t nDup, int16_t
 BtrieveSpec BtrieveKeySpec(int16_t pos, int16_t len, int16_t dup, int16_t modifiable,
                            int16_t extType, int16_t segmented);
 
-// Creates the record-manager file name from the block spec (BtrieveFileSpec
+// Creates the record-manager file name from the block (BtrieveFileSpec
 // followed by one BtrieveKeySpec per key segment, in key order). An
 // existing file gives 19059 when failIfExists is not 0 (nothing changes);
 // otherwise it is deleted first, so the result is an empty file. Returns

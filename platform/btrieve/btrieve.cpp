@@ -10,7 +10,7 @@
 // number, 8 invalid positioning, 9 end of file, 10 key not modifiable,
 // 11 invalid file name, 12 file not found, 18 disk full, 20 record manager
 // not loaded, 21 key buffer too short, 22 data buffer too short, 23
-// position block too short, 26-29 invalid file or key specification, 30
+// position block too short, 26-29 invalid file or key description, 30
 // not a record-manager file, 43 invalid record address, 46 access denied,
 // 59 file exists, 84 record locked, 85 file locked, 94 permission error.
 #include "platform/btrieve/btrieve.h"

@@ -77,7 +77,7 @@ struct FileDef {
   std::vector<KeyDef> keys;
 };
 
-// Key flag bits of a key specification.
+// Key flag bits of a key description.
 inline constexpr uint16_t kKeyDuplicates = 0x001;
 inline constexpr uint16_t kKeyModifiable = 0x002;
 inline constexpr uint16_t kKeyBinary = 0x004;

@@ -1,4 +1,4 @@
-// key_codec.cpp: the creation block (file and key specifications) read into
+// key_codec.cpp: the creation block (file and key descriptions) read into
 // a FileDef, and keys turned into bytes that sort correctly by plain byte
 // comparison (the order SQLite gives BLOBs) and back. The database schema
 // that stores them is store.cpp's.
@@ -153,7 +153,7 @@ int check_segment(const Segment& s, uint16_t record_length) noexcept {
 //   2       2     page size
 //   4       2     number of keys
 //   10      2     file flags (1 variable-length records, 8 compression)
-//   16 ...  16    one key specification per key segment:
+//   16 ...  16    one key description per key segment:
 //                 +0 position from 1, +2 length, +4 key flags,
 //                 +10 extended key type (when flag 100h is set)
 int parse_creation_block(const uint8_t* block, uint16_t len, FileDef& out) noexcept {

@@ -49,11 +49,11 @@ struct DriveEntry {
   bool not_ready = false;  // every access answers "drive not ready"
 };
 
-// Replaces the drive map with the one in spec (the TXDRIVES syntax). The
+// Replaces the drive map with the one described by map_text (the TXDRIVES syntax). The
 // current drive becomes the first mapped drive, and each drive's current
-// directory its root. Returns 0, or 5 (illegal function call) for a spec
+// directory its root. Returns 0, or 5 (illegal function call) for a text
 // that cannot be parsed (nothing is changed then).
-[[nodiscard]] int set_drive_map(std::string_view spec) noexcept;
+[[nodiscard]] int set_drive_map(std::string_view map_text) noexcept;
 
 // Reads TXDRIVES and, when set, TXCURDIR (a DOS path such as
 // "C:\VELTAX\PTPG92", made the current drive and directory). Without
@@ -123,7 +123,7 @@ struct FoundEntry {
   std::string name;  // upper case, "NAME.EXT" (no dot when no extension)
 };
 
-// Every entry of the directory of spec that matches its last component by
+// Every entry of the directory of the pattern that matches its last component by
 // the DOS wildcard rules and passes the attribute filter (hidden, system
 // and directory entries only when attr asks for them; read-only and
 // archive always), sorted by name. "." and ".." are reported for a

@@ -34,13 +34,13 @@ struct RecordFileSpec {
 };
 
 // The creation block the record manager's create takes: a 16-byte file
-// specification, the automatic key's 16 bytes when auto_key, then 16 bytes
+// description, the automatic key's 16 bytes when auto_key, then 16 bytes
 // per segment. The bytes are those the system's own creation procedures
 // build (integers 16-bit little-endian, other bytes 0):
-//   file spec:  0 record length, 2 page size (record + 8 per duplicate key
+//   file block: 0 record length, 2 page size (record + 8 per duplicate key
 //               + 6, + 4 variable length, up to a multiple of 512),
 //               4 number of keys, 10 flags (8 compression, + 1 variable)
-//   key spec:   0 position, 2 length, 4 flags (1 duplicates, 2 modifiable,
+//   key block:  0 position, 2 length, 4 flags (1 duplicates, 2 modifiable,
 //               10h segmented, 100h extended type), 10 extended type
 std::string creation_block(const RecordFileSpec& spec);
 

@@ -21,7 +21,7 @@ namespace btrieve_test {
 namespace fs = std::filesystem;
 namespace bt = platform::btrieve;
 
-// Key flags and extended types of a key specification.
+// Key flags and extended types of a key description.
 inline constexpr uint16_t kDup = 0x001;
 inline constexpr uint16_t kMod = 0x002;
 inline constexpr uint16_t kSeg = 0x010;
@@ -46,7 +46,7 @@ inline uint16_t get16(const std::string& b, size_t at) {
                                (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
-// A creation block: file specification, then one specification per segment.
+// A creation block: file description, then one key description per segment.
 inline std::string spec(uint16_t rec_len, uint16_t keys, std::initializer_list<Seg> segs,
                         bool variable = false, uint16_t page = 512) {
   std::string b(16, '\0');

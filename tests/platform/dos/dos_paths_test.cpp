@@ -135,7 +135,7 @@ TEST_F(Paths, DriveMapAndCurrentDirectories) {
     SCOPED_TRACE(c.spec);
     EXPECT_EQ(set_drive_map(c.spec), c.result);
   }
-  ASSERT_NE(find_drive('f'), nullptr);  // a failed spec left the good map in place
+  ASSERT_NE(find_drive('f'), nullptr);  // a map that did not parse left the good one in place
   EXPECT_TRUE(find_drive('F')->remote);
 }
 
