@@ -43,7 +43,7 @@ TEST(BtrieveFileSpec, Bytes) {
        bytes({204, 0, 0, 2, 2, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0})},
       {"varLen counts only when exactly 1", 116, 1, 0, 0, -1,
        bytes({116, 0, 0, 2, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0})},
-      {"automatic key: one more key and its specification", 102, 1, 0, 1, 0,
+      {"automatic key: one more key and its description", 102, 1, 0, 1, 0,
        bytes({102, 0, 0, 2, 2, 0, 0, 0, 0, 0, 8,  0, 0, 0, 0, 0,
               1,   0, 4, 0, 0, 1, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0})},
   };
