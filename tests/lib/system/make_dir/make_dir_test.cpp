@@ -37,11 +37,13 @@ std::string fake_ask_yn(std::string_view prompt, std::string_view valid,
   return a;
 }
 
-// The host calls, counted; a probe open or a mkdir can be made to fail.
+// The host calls, counted; a probe open or a mkdir can be made to fail,
+// or the probe sent under a host name that no DOS search can see.
 int probe_opens = 0;
 int mkdirs = 0;
 int probe_errno = 0;
 int mkdir_errno = 0;
+bool probe_unseen = false;
 int counting_open(const char* path, int flags, int mode) {
   if (std::strstr(path, "WKMDIR01.TMP") != nullptr) {
     ++probe_opens;
@@ -49,6 +51,7 @@ int counting_open(const char* path, int flags, int mode) {
       errno = probe_errno;
       return -1;
     }
+    if (probe_unseen) return ::open((std::string(path) + ".UNSEEN").c_str(), flags, mode);
   }
   return ::open(path, flags, mode);
 }
@@ -69,6 +72,7 @@ class MakeDirTest : public lib::system::testing::SystemFixture {
     questions.clear();
     answers.clear();
     probe_opens = mkdirs = probe_errno = mkdir_errno = 0;
+    probe_unseen = false;
     dos::host_calls().open = counting_open;
     dos::host_calls().mkdir = counting_mkdir;
     lib::system::SetDialogHooks(fake_error_box, fake_ask_yn);
@@ -113,6 +117,22 @@ TEST_F(MakeDirTest, ReadOnlyLevelFailsTheProbe) {
   EXPECT_EQ(boxes[0], "Error 70 checking directory:|C:\\TAX|Disk Full?");
   EXPECT_FALSE(host_exists("TAX/PT92"));  // the walk stops at the failing level
   EXPECT_EQ(lib::system::TraceBlock.ErrProcName, "TXMAKDIR");
+}
+
+TEST_F(MakeDirTest, ProbeThatCannotBeFoundAgainGoesOnWith53) {
+  // The probe was written but the search does not see it: the message
+  // shows the search's own error (none: " 0"), the walk goes on to the
+  // next level, and the result says the directory is not proved.
+  std::filesystem::create_directories(host("TAX"));
+  probe_unseen = true;
+  EXPECT_EQ(MakeDirPath("C:\\TAX\\PT92", 1), 53);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Error 0 finding dir check file:|C:\\TAX\\WKMDIR01.TMP|Disk Full?");
+  EXPECT_TRUE(std::filesystem::is_directory(host("TAX/PT92")));
+  boxes.clear();
+  std::filesystem::remove(host("TAX/PT92"));
+  EXPECT_EQ(MakeDirPath("C:\\TAX\\PT92", 0), 53);  // show 0: silent
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MakeDirTest, EachCreateFailureHasItsMessage) {

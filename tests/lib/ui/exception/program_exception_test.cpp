@@ -107,6 +107,7 @@ TEST_F(ExceptionTest, OpenFilesScreen) {
   auto& dos_table = sys::ChainCommon.DOSFileTable;
   dos_table[1] = {"C:\\VELTAX\\PTPG92\\PTFDDC32", 3, 0x4320, -1};
   dos_table[4] = {"C:\\TRACE\\WKSEL301.TMP", 12, 0x1320, 102};
+  dos_table[9] = {"C:\\TRACE\\WKDSPM01.TMP", 123, 0x8, 0};  // only the last two digits
   sys::ChainCommon.BtrieveFileTable[2] = {"C:\\VELTAX\\TXPG92\\TXFSEH32", std::string(128, '\0')};
   lib::ui::ShowOpenFiles();
   EXPECT_EQ(row_text(2), kDouble);
@@ -115,7 +116,8 @@ TEST_F(ExceptionTest, OpenFilesScreen) {
   EXPECT_EQ(row_text(4), row_of({{1, " 3 4320 -1 C:\\VELTAX\\PTPG92\\PTFDDC32"},
                                  {45, " 2 C:\\VELTAX\\TXPG92\\TXFSEH32"}}));
   EXPECT_EQ(row_text(5), row_of({{1, "12 1320  102 C:\\TRACE\\WKSEL301.TMP"}}));
-  EXPECT_EQ(row_text(6), row_of({}));
+  EXPECT_EQ(row_text(6), row_of({{1, "23 8  0 C:\\TRACE\\WKDSPM01.TMP"}}));
+  EXPECT_EQ(row_text(7), row_of({}));
   EXPECT_EQ(ui_test::cells_text(17, 32, 19), " Other Information ");
   EXPECT_EQ(ui_test::attr(4, 1), ui_test::class_attr(7));
   for (auto& e : dos_table) e = sys::DOSFileEntry{};
@@ -242,6 +244,7 @@ TEST_F(ExceptionTest, UnattendedRunLogsAndMarksField98) {
   // No keys: the call must not wait for one.
   lib::ui::ProgramException("CANNOT OPEN DC FILE", 53, "TXDBDCIN");
   lib::ui::ProgramException("LOCKED", 19085, "TXDBBTRV");
+  lib::ui::ProgramException("NO ROOM", -1, "TXSYOTHR");  // a sign, not a blank
   const std::string entry1 =
       "The following error occured while processing which may effect the\r\n"
       "results of your request:\r\n"
@@ -256,13 +259,20 @@ TEST_F(ExceptionTest, UnattendedRunLogsAndMarksField98) {
       "STATUS CODE:           19085  MODULE: TXDBBTRV\r\n"
       "GROUP/TIN IN PROCESS: C:ABC/123456789\r\n"
       "12-27-1992 09:15:30  WS01\r\n";
-  EXPECT_EQ(read_host("VELTAX/TXPG92/WK1234__.TMP"), entry1 + entry2);
+  const std::string entry3 =
+      "The following error occured while processing which may effect the\r\n"
+      "results of your request:\r\n"
+      "PROGRAM EXCEPTION:    NO ROOM\r\n"
+      "STATUS CODE:          -1  MODULE: TXSYOTHR\r\n"
+      "GROUP/TIN IN PROCESS: C:ABC/123456789\r\n"
+      "12-27-1992 09:15:30  WS01\r\n";
+  EXPECT_EQ(read_host("VELTAX/TXPG92/WK1234__.TMP"), entry1 + entry2 + entry3);
   struct stat st {};
   ASSERT_EQ(stat((root_ / "VELTAX/TXPG92/WK1234__.TMP").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(read_host("PTFDSC01").substr(970, 10), "12341     ");  // written to the file
   EXPECT_TRUE(help_calls.empty());
-  EXPECT_EQ(ui_test::beeps, 4);
+  EXPECT_EQ(ui_test::beeps, 6);
   for (const auto& e : sys::ChainCommon.DOSFileTable) EXPECT_TRUE(e.FileName.empty());
 }
 
