@@ -39,11 +39,15 @@ class BtrieveFilesTest : public data_test::DataFixture {
     ASSERT_EQ(lib::data::CreateBtrieveFile(kName, spec, 0), 0);
   }
   void TearDown() override {
+    (void)reset();
+    DataFixture::TearDown();
+  }
+  // Closes every file of this process (the record manager's reset).
+  int16_t reset() {
     int16_t none = 0;
     std::string key;
     int16_t len = 0;
-    (void)BtrieveFar(28, none, nullptr, len, key, 0);
-    DataFixture::TearDown();
+    return BtrieveFar(28, none, nullptr, len, key, 0);
   }
   int16_t open(int16_t& f, int16_t mode = 0) {
     std::string key = std::string(kName) + " ";
@@ -208,10 +212,7 @@ TEST_F(BtrieveFilesTest, AnExclusiveOpenLocksTheOtherWorkstationOut) {
   int16_t f = 0;
   ASSERT_EQ(open(f), 0);
   fill(f);
-  int16_t none = 0;
-  std::string key;
-  int16_t len = 0;
-  ASSERT_EQ(BtrieveFar(28, none, nullptr, len, key, 0), 0);
+  ASSERT_EQ(reset(), 0);
 
   OtherWorkstation other(kName, -4, 0);
   ASSERT_TRUE(other.ok());
@@ -226,16 +227,13 @@ TEST_F(BtrieveFilesTest, ARecordLockGives84UntilItsHolderDies) {
   int16_t f = 0;
   ASSERT_EQ(open(f), 0);
   fill(f);
-  int16_t none = 0;
-  std::string key;
-  int16_t len = 0;
-  ASSERT_EQ(BtrieveFar(28, none, nullptr, len, key, 0), 0);
+  ASSERT_EQ(reset(), 0);
 
   OtherWorkstation other(kName, 0, 212);  // get first, locked without wait
   ASSERT_TRUE(other.ok());
   ASSERT_EQ(open(f), 0);
   std::string rec;
-  key.assign(4, ' ');
+  std::string key(4, ' ');
   EXPECT_EQ(read(212, f, key, rec), 19084);
   key.assign(4, ' ');
   EXPECT_EQ(read(12, f, key, rec), 0) << "reading without a lock is allowed";
