@@ -5,8 +5,12 @@ JOBS   ?= $(shell nproc)
 BUILD  ?= build
 ASAN   ?= build-asan
 CMAKE_FLAGS ?=
+FUZZ   ?= build-fuzz
+# make fuzz: seconds per target, targets side by side (see tools/fuzz)
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
 
-.PHONY: test demo deps build build-asan bench clean
+.PHONY: test demo deps build build-asan bench fuzz clean
 
 deps:
 	@tools/ensure-deps
@@ -33,5 +37,17 @@ demo: build
 bench: build
 	tools/bench $(BUILD)
 
+# The libFuzzer targets, built with clang in their own tree, each run for
+# FUZZ_SECONDS; what they find is kept in tests/fuzz/corpus/<name>/.
+$(FUZZ)/build.ninja:
+	tools/ensure-deps --fuzz
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTX_FUZZ=ON $(CMAKE_FLAGS)
+
+fuzz: $(FUZZ)/build.ninja
+	tools/ensure-deps --fuzz
+	cmake --build $(FUZZ) --target tx_fuzz_all -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) tools/fuzz $(FUZZ)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) demo
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) demo

@@ -59,3 +59,34 @@ function(tx_test name)
     ENVIRONMENT "TX_TEST_TMP=${tmp};TX_BUILD_DIR=${CMAKE_BINARY_DIR};TX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
 endfunction()
+
+# tx_fuzz_target(name SOURCES ... LIBS ...)
+# A fuzz target: its SOURCES define LLVMFuzzerTestOneInput, its seed corpus
+# (and every input that once failed) is tests/fuzz/corpus/<name>/.
+# In the normal trees it is linked with the plain driver
+# tests/fuzz/replay_main.cpp, and the CTest test fuzz_<name> replays the
+# corpus. In the fuzz tree (TX_FUZZ, clang) it is linked with libFuzzer
+# into fuzz/<name>_fuzz, which `make fuzz` (tools/fuzz) runs.
+function(tx_fuzz_target name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(TX_FUZZ)
+    add_executable(${name}_fuzz ${A_SOURCES})
+    target_include_directories(${name}_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_fuzz PRIVATE ${A_LIBS} Threads::Threads)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(tx_fuzz_all ${name}_fuzz)
+    return()
+  endif()
+  add_executable(${name}_fuzz_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+  target_include_directories(${name}_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_fuzz_replay PRIVATE ${A_LIBS} Threads::Threads)
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp/fuzz_${name})
+  file(MAKE_DIRECTORY ${tmp})
+  add_test(NAME fuzz_${name} COMMAND ${name}_fuzz_replay ${corpus})
+  set_tests_properties(fuzz_${name} PROPERTIES
+    ENVIRONMENT "TX_TEST_TMP=${tmp};TX_BUILD_DIR=${CMAKE_BINARY_DIR};TX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    WORKING_DIRECTORY ${tmp}
+    TIMEOUT 600)
+endfunction()
