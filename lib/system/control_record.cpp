@@ -80,7 +80,41 @@ int read_record(const std::string& name, std::string& record) {
   return rc;
 }
 
+// The bytes of an existing file past its record, "" for a missing file
+// or one of 3000 bytes or fewer.
+int read_tail(std::string_view name, std::string& tail) {
+  tail.clear();
+  if (!platform::dos::file_exists(name)) return 0;
+  int64_t length = 0;
+  int rc = platform::dos::file_length(name, length);
+  if (rc != 0 || length <= kSysCtlBytes) return rc;
+  const int channel = platform::dos::free_file();
+  if (channel == 0) return 67;
+  rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
+  if (rc != 0) return rc;
+  rc = platform::dos::read_at(channel, kSysCtlBytes, static_cast<size_t>(length - kSysCtlBytes),
+                              tail);
+  const int close_rc = platform::dos::close_file(channel);
+  return rc != 0 ? rc : close_rc;
+}
+
 }  // namespace
+
+// The file is replaced whole rather than written in place, so a write cut
+// short never leaves half a record; what followed the record is carried
+// over. A tail that cannot be read stops the write: it would be lost.
+int WriteSysCtlFile(std::string_view name, std::string_view record) noexcept {
+  try {
+    std::string tail;
+    const int rc = read_tail(name, tail);
+    if (rc != 0) return rc;
+    std::string bytes(record);
+    bytes += tail;
+    return platform::dos::replace_file(name, bytes);
+  } catch (...) {
+    return 7;  // out of memory
+  }
+}
 
 std::string WorkstationId() {
   std::string id = raw_workstation_id();
@@ -154,7 +188,7 @@ void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexc
       ChainCommon.SysCtlRecord.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
     }
     if (UpperAscii(mode) != "W" || ChainCommon.SysCtlFileNo == 0) return;
-    const int rc = platform::dos::replace_file(ChainCommon.SysCtlName, ChainCommon.SysCtlRecord);
+    const int rc = WriteSysCtlFile(ChainCommon.SysCtlName, ChainCommon.SysCtlRecord);
     if (rc != 0) SysCtlFatal(rc, __LINE__);
   } catch (...) {
     SysCtlFatal(7, __LINE__);

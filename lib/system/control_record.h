@@ -22,6 +22,10 @@ std::string WorkstationId();
 void LoadSysCtl() noexcept;
 std::string GetSysField(int16_t n) noexcept;
 void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexcept;
+// Writes a 3000-byte record over the control file name in one atomic step
+// (a missing file is created). Bytes the file holds past its record stay
+// as they were. A DOS error number, 0 when written.
+[[nodiscard]] int WriteSysCtlFile(std::string_view name, std::string_view record) noexcept;
 
 std::string SystemDir() noexcept;
 std::string WorkDir() noexcept;

@@ -33,12 +33,24 @@ std::string setting_drive(std::string_view name) {
   return platform::dos::getenv_text(name).substr(0, 1);
 }
 
+// head + sep + tail + "\", where the separator of "UT" goes in only when
+// no "\" already stands on either side of it: a second part stored with
+// its own "\" (as the other products store it), an empty part, or a first
+// part ending in "\" must not give a doubled "\". Without the separator
+// the path is the one GroupDataDir builds from the same fields.
+std::string joined(std::string head, const std::string& sep, const std::string& tail) {
+  const bool before = !head.empty() && head.back() == '\\';
+  const bool after = tail.empty() || tail.front() == '\\';
+  if (!before && !after) head += sep;
+  return head + tail + "\\";
+}
+
 // A directory triple with the work-directory rule: on the system drive
 // (F(52), exactly) the long form with the first part, elsewhere only the
 // second part.
 std::string triple_path(const std::string& drive, int16_t first, const std::string& sep) {
-  if (drive == F(52)) return drive + ":\\" + F(first) + sep + F(first + 1) + "\\";
-  return drive + ":" + sep + F(first + 1) + "\\";
+  if (drive == F(52)) return joined(drive + ":\\" + F(first), sep, F(first + 1));
+  return joined(drive + ":", sep, F(first + 1));
 }
 
 std::string long_path(int16_t first) {
@@ -51,7 +63,7 @@ std::string SystemDir() noexcept {
   try {
     const std::string drive = F(52);
     if (!loaded()) return {};
-    return drive + ":\\" + F(50) + part_separator() + F(51) + "\\";
+    return joined(drive + ":\\" + F(50), part_separator(), F(51));
   } catch (...) {
     return {};
   }

@@ -125,8 +125,9 @@ int16_t CalcEmsPages() noexcept {
   try {
     int16_t pages = NumericValue16(GetSysField(kSysFieldEmsPages));
     if (pages < 0) return 0;
-    if (!platform::ems::present()) return pages;
-    pages = EmsVersion() >= 400 ? free_pages_or_none() : 0;
+    // Without a driver the count starts from field 99 itself, so each
+    // sign-on on such a machine takes the reserve off once more.
+    if (platform::ems::present()) pages = EmsVersion() >= 400 ? free_pages_or_none() : 0;
     int16_t reserve = 0;
     int16_t least = 0;
     rtovexp(reserve, least);

@@ -34,9 +34,10 @@ int16_t FreeBEWHandles() noexcept;
 // " 88"), at most 256: the driver's free pages less the reserve of
 // RTOVEXP (kilobytes "reserve[,least]", default 12 pages kept back, at
 // least 0 given). Field 99 below 0 (expanded memory not to be used) is
-// left alone and 0 returned. Without a driver field 99 is left as it is
-// and its value returned: there is nothing to measure, and taking the
-// reserve off again at every sign-on would wear the field down to 0.
+// left alone and 0 returned. Without a driver the count starts from field
+// 99's own value instead of the free pages: "40" becomes 28, and each
+// later sign-on on that machine lowers it by the reserve again until the
+// reserve no longer fits.
 //
 // The sign-on frees the workstation's old handles (FreeBEWHandles, then
 // FreeSDFHandles) whenever a driver is present and field 99 is not below

@@ -56,9 +56,9 @@ int read_whole(const std::string& name, std::string& record) {
 // The whole record replaces the file's in one step (a missing file is
 // created), so a write that fails half-way (disk full) leaves the file as
 // it was: no half-new record over the master, and no short new file that
-// later reads would refuse.
+// later reads would refuse. Bytes past the record stay.
 int write_whole(const std::string& name, const std::string& record) {
-  return platform::dos::replace_file(name, record);
+  return WriteSysCtlFile(name, record);
 }
 
 void load(std::string_view dir, std::string_view prod, std::string_view ws) {

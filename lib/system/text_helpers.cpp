@@ -99,8 +99,8 @@ int16_t FirstNotIn(std::string_view s, std::string_view set) {
   return 0;
 }
 
-// Replaces left to right. The search goes on after the inserted text, so
-// a replacement that contains the searched text ("," by ",,") ends.
+// Replaces left to right; each search starts again where the last hit
+// was, never before it.
 std::string ReplaceAll(std::string_view s, int16_t start, std::string_view find,
                        std::string_view repl) {
   std::string out(s);
@@ -110,7 +110,11 @@ std::string ReplaceAll(std::string_view s, int16_t start, std::string_view find,
     const size_t hit = out.find(find, from);
     if (hit == std::string::npos) break;
     out.replace(hit, find.size(), repl);
-    from = hit + repl.size();
+    // The next search starts at the first character of the replacement, so
+    // a match formed with the text after it is replaced too ("aabb", "ab"
+    // -> "a" gives "aa"). A replacement holding find would be found again
+    // without end; only then does the search go on after it.
+    from = repl.find(find) == std::string_view::npos ? hit : hit + repl.size();
   }
   return out;
 }

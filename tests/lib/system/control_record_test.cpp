@@ -30,6 +30,20 @@ TEST_F(ControlRecordTest, RoundTripIsByteExact) {
   EXPECT_EQ(host_names(), std::vector<std::string>{"PTFDSC01"});  // no temporary left
 }
 
+// A file longer than its record (something appended after the 3000
+// bytes) loses nothing when the record is written back.
+TEST_F(ControlRecordTest, BytesPastTheRecordSurviveAWrite) {
+  const std::string record = sample_record();
+  const std::string tail = "EXTRA\0\xFF\r\n"s + std::string(5000, 'z');
+  write_host("PTFDSC01", record + tail);
+  EXPECT_EQ(GetSysField(1), "1111111111");
+  PutSysField(5, "HELLO", "W");
+  EXPECT_EQ(read_host("PTFDSC01"), with_field(record, 5, "HELLO") + tail);
+  PutSysField(6, "AGAIN", "w");
+  EXPECT_EQ(read_host("PTFDSC01"), with_field(with_field(record, 5, "HELLO"), 6, "AGAIN") + tail);
+  EXPECT_EQ(host_names(), std::vector<std::string>{"PTFDSC01"});
+}
+
 TEST_F(ControlRecordTest, FieldValuesAreCutPaddedAndTrimmed) {
   write_host("PTFDSC01", std::string(3000, ' '));
   struct Case {

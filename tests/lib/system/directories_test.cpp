@@ -69,6 +69,43 @@ TEST_F(DirectoriesTest, DirFromFieldsHandsTheDriveBack) {
   EXPECT_EQ(drive, "E");
 }
 
+// For "UT" the separator never doubles a "\" that the fields bring
+// themselves, so a group directory stored the other products' way gives
+// the same path from DirFromFields as from GroupDataDir.
+TEST_F(DirectoriesTest, UtSeparatorNeverDoublesABackslash) {
+  struct Case {
+    const char* first;   // field 53
+    const char* second;  // field 54
+    const char* drive;   // handed to DirFromFields
+    const char* out;
+  };
+  const Case cases[] = {
+      {"TAX", "\\GRP", "C", "C:\\TAX\\GRP\\"},  // part 2 brings its own "\"
+      {"TAX", "\\GRP", "F", "F:\\GRP\\"},       // short form
+      {"TAX\\", "GRP", "C", "C:\\TAX\\GRP\\"},  // part 1 ends in "\"
+      {"", "GRP", "C", "C:\\GRP\\"},            // no first part
+      {"TAX", "", "C", "C:\\TAX\\"},            // no second part
+      {"TAX", "", "F", "F:\\"},
+      {"TAX", "GRP", "C", "C:\\TAX\\GRP\\"},  // the separator itself
+      {"TAX", "GRP", "F", "F:\\GRP\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "|" + c.second + "|" + c.drive);
+    load({{18, "UT"}, {52, "C"}, {53, c.first}, {54, c.second}, {55, c.drive}});
+    std::string drive = c.drive;
+    const std::string dir = DirFromFields(drive, 53);
+    EXPECT_EQ(dir, c.out);
+    EXPECT_EQ(dir.find("\\\\"), std::string::npos);
+    if (std::string(c.second).starts_with('\\')) {
+      EXPECT_EQ(dir, GroupDataDir());
+    }
+  }
+  // SystemDir and WorkDir join their parts the same way.
+  load({{18, "UT"}, {50, "TAX"}, {51, "\\UT92"}, {52, "C"}, {59, "TAX"}, {60, "\\WK"}, {61, "D"}});
+  EXPECT_EQ(SystemDir(), "C:\\TAX\\UT92\\");
+  EXPECT_EQ(WorkDir(), "D:\\WK\\");
+}
+
 TEST_F(DirectoriesTest, OtherDirectoriesNeverInsertTheSeparator) {
   load({{18, "UT"}, {50, "TAX"}, {51, "UT92"},  {52, "C"}, {53, "TAX"}, {54, "GRP"},
         {55, "C"},  {65, "TAX"}, {66, "\\LF"},  {67, "D"}, {68, "OLD"}, {69, "\\PT91"},

@@ -45,6 +45,15 @@ TEST_F(OtherControlTest, ReadsOnceAndWritesWhole) {
   EXPECT_EQ(ModuleErr, 0);
 }
 
+TEST_F(OtherControlTest, BytesPastTheRecordSurviveAWrite) {
+  const std::string master = sample_record();
+  const std::string tail(3001, '\x1A');
+  write_host("TAX/PTFDSCTL", master + tail);
+  PutOtherSysField(dir(), "PT", "TL", 100, "1");
+  EXPECT_EQ(read_host("TAX/PTFDSCTL"), with_field(master, 100, "1") + tail);
+  EXPECT_EQ(ModuleErr, 0);
+}
+
 TEST_F(OtherControlTest, MissingFileReadsBlankAndIsCreated) {
   std::filesystem::create_directories(host("TAX"));
   for (int16_t n : {1, 18, 300}) EXPECT_EQ(GetOtherSysField(dir(), "TX", "TL", n), "");

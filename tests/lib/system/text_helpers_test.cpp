@@ -83,6 +83,9 @@ TEST(TextHelpers, ReplaceAll) {
       {"A,B,", 1, ",", ",,", "A,,B,,"},                             // replacement holding find ends
       {"aaa", 1, "a", "aa", "aaaaaa"},  {"ABAB", 1, "AB", "", ""},  // replacement shorter than find
       {"A,B", 9, ",", "-", "A,B"},                                  // start past the end
+      {"aabb", 1, "ab", "a", "aa"},  // searched again from the replacement on
+      {"abbb", 1, "ab", "a", "a"},   // ... as often as a new match forms there
+      {"aabb", 1, "ab", "", "ab"},   // never before the hit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);

@@ -11,6 +11,7 @@
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "lib/system/screen_memory.h"
+#include "lib/system/text_helpers.h"
 #include "platform/ems/ems.h"
 
 namespace {
@@ -142,8 +143,12 @@ TEST_F(EmsHandles, CalcEmsPages) {
       {"empty setting: defaults", 100, 0, "", "", 88, " 88"},
       {"negative reserve as 0", 100, 0, "-64", "", 100, " 100"},
       {"not to be used", 100, 0, nullptr, "-1", 0, "-1"},
-      {"no driver: kept", 0, 0, nullptr, "40", 40, "40"},
-      {"no driver, empty", 0, 0, nullptr, "", 0, ""},
+      {"no driver: from field 99", 0, 0, nullptr, "40", 28, " 28"},
+      {"no driver: at most 256", 0, 0, nullptr, "1000", 256, " 256"},
+      {"no driver: least given", 0, 0, "64,160", "12", 10, " 10"},
+      {"no driver: reserve does not fit", 0, 0, nullptr, "4", 0, " 0"},
+      {"no driver, empty", 0, 0, nullptr, "", 0, " 0"},
+      {"no driver, not to be used", 0, 0, nullptr, "-1", 0, "-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,11 +163,14 @@ TEST_F(EmsHandles, CalcEmsPages) {
   }
 }
 
-// Without a driver the field stays where it is, sign-on after sign-on.
-TEST_F(EmsHandles, NoDriverDoesNotWearTheFieldDown) {
+// Without a driver each sign-on takes the reserve off field 99 again,
+// until it no longer fits; then the field rests at 0.
+TEST_F(EmsHandles, NoDriverLowersTheFieldAtEachSignOn) {
   lib::system::PutSysField(99, "40", "");
-  for (int signon = 0; signon < 4; ++signon) EXPECT_EQ(lib::system::CalcEmsPages(), 40);
-  EXPECT_EQ(lib::system::GetSysField(99), "40");
+  for (const int16_t expected : {28, 16, 4, 0, 0}) {
+    EXPECT_EQ(lib::system::CalcEmsPages(), expected);
+    EXPECT_EQ(lib::system::NumericValue16(lib::system::GetSysField(99)), expected);
+  }
 }
 
 }  // namespace
