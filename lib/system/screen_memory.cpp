@@ -1,13 +1,15 @@
 // screen_memory.cpp: rectangles of the text screen, display detection,
 // the border colour, far copies and the expanded-memory probes. The cells
 // are reached through the video segment of the current mode (B000h in mode
-// 7, B800h otherwise), chosen afresh on every call; the adapter's answers
-// come from platform/video.
+// 7, B800h otherwise), chosen afresh on every call, through the real-mode
+// memory map (platform/memory); the adapter's answers come from
+// platform/video.
 #include "lib/system/screen_memory.h"
 
 #include <cstddef>
 
 #include "platform/ems/ems.h"
+#include "platform/memory/memory.h"
 #include "platform/video/video.h"
 
 namespace lib::system {
@@ -20,7 +22,7 @@ constexpr int kBytesPerRow = video::kCols * 2;
 // The bytes of display page 0 of the segment the current mode uses.
 uint8_t* screen_bytes(size_t& size) noexcept {
   uint16_t segment = video::bios_video_mode() == 7 ? video::kMonoSegment : video::kColourSegment;
-  uint8_t* p = video::far_pointer(segment, 0, size);
+  uint8_t* p = platform::memory::far_pointer(segment, 0, size);
   if (p == nullptr) size = 0;
   return p;
 }
@@ -114,10 +116,10 @@ int16_t ScreenRowsIoctl() noexcept {
 void FarCopy(int16_t srcSeg, int16_t srcOff, int16_t dstSeg, int16_t dstOff, int16_t len) noexcept {
   size_t src_size = 0;
   size_t dst_size = 0;
-  const uint8_t* src =
-      video::far_pointer(static_cast<uint16_t>(srcSeg), static_cast<uint16_t>(srcOff), src_size);
-  uint8_t* dst =
-      video::far_pointer(static_cast<uint16_t>(dstSeg), static_cast<uint16_t>(dstOff), dst_size);
+  const uint8_t* src = platform::memory::far_pointer(static_cast<uint16_t>(srcSeg),
+                                                     static_cast<uint16_t>(srcOff), src_size);
+  uint8_t* dst = platform::memory::far_pointer(static_cast<uint16_t>(dstSeg),
+                                               static_cast<uint16_t>(dstOff), dst_size);
   if (src == nullptr || dst == nullptr) return;
   size_t n = static_cast<uint16_t>(len);
   if (n > src_size) n = src_size;

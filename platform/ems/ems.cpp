@@ -1,5 +1,5 @@
-// ems.cpp: the expanded-memory driver calls (41h-46h, 5301h, 5401h), the
-// page frame at E000h and the word peek and poke on far addresses. Every
+// ems.cpp: the expanded-memory driver calls (41h-46h, 5301h, 5401h) and
+// the page frame at E000h in the real-mode memory map. Every
 // call takes the state file's lock, reads the bookkeeping, changes it and
 // writes it back, so programs that follow one another share one driver.
 // Mapped pages are the file's own pages mapped into the frame, so what a
@@ -7,11 +7,12 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 
 #include "platform/ems/ems_state.h"
 #include "platform/ems/ems_store.h"
-#include "platform/video/video.h"
+#include "platform/memory/memory.h"
 
 namespace platform::ems {
 namespace {
@@ -62,7 +63,8 @@ bool sync_frame(const DriverState& s) {
 
 void unload() {
   if (driver.frame != nullptr) {
-    for (int p = 0; p < kPhysicalPages; ++p) platform::video::unregister_segment(frame_segment(p));
+    for (int p = 0; p < kPhysicalPages; ++p)
+      platform::memory::unregister_segment(frame_segment(p), driver.frame + size_t{kPageBytes} * p);
     munmap(driver.frame, kFrameBytes);
   }
   driver.frame = nullptr;
@@ -84,11 +86,15 @@ bool load() {
     return false;
   }
   driver.frame = static_cast<uint8_t*>(f);
-  for (int p = 0; p < kPhysicalPages; ++p) {
-    platform::video::register_segment(frame_segment(p), driver.frame + size_t{kPageBytes} * p,
-                                      kFrameBytes - size_t{kPageBytes} * p);
-  }
   driver.loaded = true;
+  for (int p = 0; p < kPhysicalPages; ++p) {
+    if (!platform::memory::register_segment(frame_segment(p), driver.frame + size_t{kPageBytes} * p,
+                                            kFrameBytes - size_t{kPageBytes} * p)) {
+      std::fputs("expanded memory: the page frame at E000h belongs to another buffer\n", stderr);
+      unload();
+      return false;
+    }
+  }
   // The frame shows what the last program mapped.
   DriverState s;
   std::string reason;
@@ -258,21 +264,6 @@ int search_handle_name(std::string_view name, uint16_t& handle) noexcept {
     }
     return kNameNotFound;
   });
-}
-
-uint16_t PeekWord(uint16_t segment, uint16_t offset) noexcept {
-  size_t size = 0;
-  const uint8_t* p = platform::video::far_pointer(segment, offset, size);
-  if (p == nullptr || size < 2) return 0;
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) noexcept {
-  size_t size = 0;
-  uint8_t* p = platform::video::far_pointer(segment, offset, size);
-  if (p == nullptr || size < 2) return;
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
 }
 
 void shutdown() noexcept {

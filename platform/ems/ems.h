@@ -37,7 +37,9 @@ inline constexpr int kNameExists = 0xA1;  // 5301h: on another handle; 5401h: th
 
 inline constexpr uint16_t kPageBytes = 16384;
 inline constexpr int kPhysicalPages = 4;           // the frame: 64 KB
-inline constexpr uint16_t kFrameSegment = 0xE000;  // physical page p at E000h + p * 400h
+// Physical page p at E000h + p * 400h, registered in the real-mode memory
+// map (platform/memory) while the driver is loaded.
+inline constexpr uint16_t kFrameSegment = 0xE000;
 inline constexpr int kMaxPages = 2048;             // 32 MB, the LIM 4.0 limit
 inline constexpr int kNameBytes = 8;
 
@@ -74,12 +76,6 @@ bool present() noexcept;
 // 5401h: the handle with this name. A0h when none has it, A1h when the
 // name asked for is the null name (8 NULs).
 [[nodiscard]] int search_handle_name(std::string_view name, uint16_t& handle) noexcept;
-
-// The 16-bit little-endian word at a far address (the page frame, the
-// screen, any registered segment); 0 when no buffer lies behind it.
-uint16_t PeekWord(uint16_t segment, uint16_t offset) noexcept;
-// Stores a word there; nothing happens where no buffer lies behind it.
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) noexcept;
 
 // Forgets this process's view of the driver: the frame is unmapped, the
 // state file closed, and the next call reads the settings again. The

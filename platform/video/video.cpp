@@ -1,27 +1,46 @@
 // video.cpp: the screen state and the calls every back end shares: start
 // and the choice of back end, rows, cells, cursor, the adapter's answers,
-// the far-memory map of segments, and the beep. Drawing is left to
+// the video memory in the real-mode memory map, and the beep. Drawing is left to
 // terminal_screen.cpp, dumps to headless_screen.cpp.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
+#include "platform/memory/memory.h"
 #include "platform/video/video_internal.h"
 
 namespace platform::video {
 namespace detail {
+
+std::array<uint8_t, kVideoMemoryBytes>& video_memory() noexcept {
+  static std::array<uint8_t, kVideoMemoryBytes> bytes = [] {
+    std::array<uint8_t, kVideoMemoryBytes> init{};
+    for (size_t i = 0; i + 1 < init.size(); i += 2) {
+      init[i] = ' ';
+      init[i + 1] = 7;
+    }
+    return init;
+  }();
+  static const bool mapped = [] {
+    bool colour = memory::register_segment(kColourSegment, bytes.data(), bytes.size());
+    bool mono = memory::register_segment(kMonoSegment, bytes.data(), bytes.size());
+    return colour && mono;
+  }();
+  (void)mapped;
+  return bytes;
+}
+
+// Far addresses at B800h reach the screen from the start of the run,
+// before any call of this layer (a far copy may come first). The settings
+// are not read here: tests change them before the first call.
+[[maybe_unused]] const bool kVideoMemoryMapped = (video_memory(), true);
 
 ScreenState& state() noexcept {
   static ScreenState s = [] {
     ScreenState init;
     const char* keys = std::getenv("TXKEYS");
     init.headless = keys != nullptr && keys[0] != '\0';
-    for (size_t i = 0; i + 1 < init.memory.size(); i += 2) {
-      init.memory[i] = ' ';
-      init.memory[i + 1] = 7;
-    }
     return init;
   }();
   return s;
@@ -54,17 +73,6 @@ const AdapterAnswers& adapter() noexcept {
     s.adapter_known = true;
   }
   return s.adapter;
-}
-
-struct Segment {
-  uint8_t* base = nullptr;
-  size_t size = 0;
-};
-// Never destroyed: other layers unregister their segments from their own
-// exit handlers, which may run after this file's statics are gone.
-std::map<uint16_t, Segment>& segments() noexcept {
-  static auto* map = new std::map<uint16_t, Segment>;
-  return *map;
 }
 
 void stop_at_exit() {
@@ -216,38 +224,6 @@ int border_colour() noexcept {
 void reload_adapter() noexcept {
   state().adapter_known = false;
   state().mode = -1;
-}
-
-// ------------------------------------------------------ far memory
-
-uint8_t* far_pointer(uint16_t segment, uint16_t offset, size_t& size) noexcept {
-  size = 0;
-  uint8_t* base = nullptr;
-  size_t total = 0;
-  if (segment == kColourSegment || segment == kMonoSegment) {
-    base = state().memory.data();
-    total = state().memory.size();
-  } else {
-    auto it = segments().find(segment);
-    if (it == segments().end()) return nullptr;
-    base = it->second.base;
-    total = it->second.size;
-  }
-  if (base == nullptr || offset >= total) return nullptr;
-  size = total - offset;
-  return base + offset;
-}
-
-void register_segment(uint16_t segment, uint8_t* base, size_t size) noexcept {
-  if (segment == kColourSegment || segment == kMonoSegment) return;
-  try {
-    segments()[segment] = Segment{base, size};
-  } catch (...) {
-  }
-}
-
-void unregister_segment(uint16_t segment) noexcept {
-  segments().erase(segment);
 }
 
 }  // namespace platform::video

@@ -116,16 +116,10 @@ int border_colour() noexcept;
 // Reads TXVIDEO and the terminal again (tests change the setting).
 void reload_adapter() noexcept;
 
-// ------------------------------------------------------ far memory
-// The bytes behind a segment:offset address for the segments that exist
-// here: B800h and B000h (both views of the same video memory, the screen
-// cells first) and the segments that other layers register (the
-// expanded-memory page frame). size receives the bytes from offset to the
-// end of the segment's buffer. nullptr for an unknown segment or an
-// offset past its end.
-uint8_t* far_pointer(uint16_t segment, uint16_t offset, size_t& size) noexcept;
-void register_segment(uint16_t segment, uint8_t* base, size_t size) noexcept;
-void unregister_segment(uint16_t segment) noexcept;
+// ------------------------------------------------------ video memory
+// The video memory is registered in the real-mode memory map
+// (platform/memory) at B800h and B000h, both views of the same 32 KiB with
+// the screen cells first, before main() runs; far addresses reach it there.
 
 // The beep (BEL on the terminal; counted in the headless dump).
 void beep() noexcept;

@@ -27,10 +27,15 @@ struct Backend {
 const Backend& terminal_backend() noexcept;
 const Backend& headless_backend() noexcept;
 
+// The 32 KiB of video memory, filled with blanks on attribute 7 and
+// registered at B800h and B000h on first use (which video.cpp makes
+// happen before main()).
+std::array<uint8_t, kVideoMemoryBytes>& video_memory() noexcept;
+
 struct ScreenState {
   // Invariant: the screen is memory[0 .. 80 * rows * 2); the rest of the
   // 32 KiB is video memory off the screen, as on the adapter.
-  std::array<uint8_t, kVideoMemoryBytes> memory{};
+  std::array<uint8_t, kVideoMemoryBytes>& memory = video_memory();
   int rows = 25;
   int cursor_row = 1;
   int cursor_col = 1;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # check_layers.sh: the dependency rules of the tree, checked on the sources.
 #   platform/ never includes lib/ or programs/;
+#   platform/memory (the real-mode memory map) includes no other layer, and
+#   platform/ems reaches the memory map only, never platform/video;
 #   lib/system never includes lib/ui, lib/data or lib/print;
 #   lib/data never includes lib/ui or lib/print;
 #   <ncurses.h>, <sqlite3.h> and <sys/xattr.h> appear only in .cpp files
@@ -13,6 +15,11 @@ report() { echo "layering: $1"; fail=1; }
 
 while IFS= read -r hit; do report "platform includes a higher layer: $hit"; done < <(
   grep -rnE '#include +"(lib|programs)/' platform 2>/dev/null)
+while IFS= read -r hit; do report "platform/memory includes another layer: $hit"; done < <(
+  grep -rnE '#include +"(platform|lib|programs)/' platform/memory 2>/dev/null |
+    grep -vE '#include +"platform/memory/')
+while IFS= read -r hit; do report "platform/ems includes platform/video: $hit"; done < <(
+  grep -rnE '#include +"platform/video/' platform/ems 2>/dev/null)
 while IFS= read -r hit; do report "lib/system includes a higher layer: $hit"; done < <(
   grep -rnE '#include +"lib/(ui|data|print)/' lib/system 2>/dev/null)
 while IFS= read -r hit; do report "lib/data includes a higher layer: $hit"; done < <(

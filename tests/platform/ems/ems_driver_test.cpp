@@ -13,11 +13,13 @@
 #include <string>
 
 #include "platform/ems/ems.h"
+#include "platform/memory/memory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ems = platform::ems;
+namespace memory = platform::memory;
 using namespace std::string_literals;
 
 std::string read_bytes(const fs::path& p) {
@@ -60,7 +62,7 @@ TEST_F(EmsDriver, ANamedPageOutlivesTheProgramThatWroteIt) {
     int rc = ems::allocate(2, h);
     if (rc == 0) rc = ems::set_handle_name(h, "TXSDFT1\0"s);
     if (rc == 0) rc = ems::map(0, 1, h);
-    ems::PokeWord(ems::kFrameSegment, 0x0802, 0xBEEF);
+    memory::PokeWord(ems::kFrameSegment, 0x0802, 0xBEEF);
     _exit(rc);
   }
   int status = 0;
@@ -71,13 +73,13 @@ TEST_F(EmsDriver, ANamedPageOutlivesTheProgramThatWroteIt) {
   // The next program: the frame still shows the page, as a resident
   // driver would leave it; the handle is found by its name.
   ASSERT_TRUE(ems::present());
-  EXPECT_EQ(ems::PeekWord(ems::kFrameSegment, 0x0802), 0xBEEF);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0x0802), 0xBEEF);
   uint16_t h = 0;
   ASSERT_EQ(ems::search_handle_name("TXSDFT1\0"s, h), ems::kOk);
   ASSERT_EQ(ems::map(0, 0, h), ems::kOk);
-  EXPECT_EQ(ems::PeekWord(ems::kFrameSegment, 0x0802), 0);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0x0802), 0);
   ASSERT_EQ(ems::map(3, 1, h), ems::kOk);  // E000h + 3 * 400h
-  EXPECT_EQ(ems::PeekWord(0xEC00, 0x0802), 0xBEEF);
+  EXPECT_EQ(memory::PeekWord(0xEC00, 0x0802), 0xBEEF);
   uint16_t free_count = 0;
   uint16_t total = 0;
   ASSERT_EQ(ems::page_counts(free_count, total), ems::kOk);
@@ -88,7 +90,7 @@ TEST_F(EmsDriver, ANamedPageOutlivesTheProgramThatWroteIt) {
   ASSERT_EQ(ems::page_counts(free_count, total), ems::kOk);
   EXPECT_EQ(free_count, 8);
   EXPECT_EQ(ems::search_handle_name("TXSDFT1\0"s, h), ems::kNameNotFound);
-  EXPECT_EQ(ems::PeekWord(0xEC00, 0x0802), 0);  // the freed page is no longer shown
+  EXPECT_EQ(memory::PeekWord(0xEC00, 0x0802), 0);  // the freed page is no longer shown
 }
 
 TEST_F(EmsDriver, AReusedPageReadsAsZeros) {
@@ -96,12 +98,12 @@ TEST_F(EmsDriver, AReusedPageReadsAsZeros) {
   ASSERT_EQ(ems::allocate(8, h), ems::kOk);
   for (uint16_t page = 0; page < 8; ++page) {
     ASSERT_EQ(ems::map(0, page, h), ems::kOk);
-    ems::PokeWord(ems::kFrameSegment, 0x3FFE, 0x1234);
+    memory::PokeWord(ems::kFrameSegment, 0x3FFE, 0x1234);
   }
   ASSERT_EQ(ems::deallocate(h), ems::kOk);
   ASSERT_EQ(ems::allocate(1, h), ems::kOk);
   ASSERT_EQ(ems::map(0, 0, h), ems::kOk);
-  EXPECT_EQ(ems::PeekWord(ems::kFrameSegment, 0x3FFE), 0);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0x3FFE), 0);
 }
 
 // One driver, calls in order; each line the status the driver answers.
@@ -273,7 +275,7 @@ TEST_F(EmsDriver, DamageWhileRunningUnloadsTheDriver) {
   EXPECT_EQ(ems::map(0, 0, h), ems::kSoftwareFault);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
   EXPECT_FALSE(ems::present());
-  EXPECT_EQ(ems::PeekWord(ems::kFrameSegment, 0), 0);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/memory/memory.h"
 #include "platform/video/video.h"
 
 namespace platform::video {
@@ -67,32 +68,28 @@ TEST(Adapter, ThePublicAnswersFollowTheSetting) {
   reload_adapter();
 }
 
+// The video memory is in the real-mode memory map before the first call
+// of this layer, at both segments, the screen cells first; nobody else
+// can take its segments.
 TEST(FarMemory, BothVideoSegmentsAreTheScreen) {
-  set_rows(25);
   size_t colour_size = 0, mono_size = 0;
-  uint8_t* colour = far_pointer(kColourSegment, 160, colour_size);
-  uint8_t* mono = far_pointer(kMonoSegment, 160, mono_size);
+  uint8_t* colour = memory::far_pointer(kColourSegment, 160, colour_size);
+  uint8_t* mono = memory::far_pointer(kMonoSegment, 160, mono_size);
   ASSERT_NE(colour, nullptr);
   EXPECT_EQ(colour, mono);
+  EXPECT_EQ(colour[0], ' ');  // blanks on attribute 7 from the start
+  EXPECT_EQ(colour[1], 7);
+  set_rows(25);
   EXPECT_EQ(colour, cells() + 160);
   EXPECT_EQ(colour_size, kVideoMemoryBytes - 160);
   EXPECT_EQ(cells_size(), 25u * 160u);
   size_t size = 0;
-  EXPECT_EQ(far_pointer(kColourSegment, 0x8000, size), nullptr);  // past the 32 KiB
-  EXPECT_EQ(far_pointer(0xD000, 0, size), nullptr);               // nobody registered it
-}
-
-TEST(FarMemory, RegisteredSegments) {
-  uint8_t frame[64] = {};
-  register_segment(0xD000, frame, sizeof frame);
-  size_t size = 0;
-  EXPECT_EQ(far_pointer(0xD000, 10, size), frame + 10);
-  EXPECT_EQ(size, 54u);
-  EXPECT_EQ(far_pointer(0xD000, 64, size), nullptr);
-  register_segment(kColourSegment, frame, sizeof frame);  // the screen stays the screen
-  EXPECT_EQ(far_pointer(kColourSegment, 0, size), cells());
-  unregister_segment(0xD000);
-  EXPECT_EQ(far_pointer(0xD000, 0, size), nullptr);
+  EXPECT_EQ(memory::far_pointer(kColourSegment, 0x8000, size), nullptr);  // past the 32 KiB
+  uint8_t other[64] = {};
+  EXPECT_FALSE(memory::register_segment(kColourSegment, other, sizeof other));
+  memory::unregister_segment(kMonoSegment, other);
+  EXPECT_EQ(memory::far_pointer(kColourSegment, 0, size), cells());
+  EXPECT_EQ(memory::far_pointer(kMonoSegment, 0, size), cells());
 }
 
 TEST(Screen, RowsAreKeptInRangeAndClearTheCells) {
