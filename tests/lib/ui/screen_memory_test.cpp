@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/memory/memory.h"
+
 #include "tests/lib/ui/ui_fixture.h"
 
 namespace {
@@ -70,6 +72,24 @@ TEST_F(ScreenMemoryTest, FarCopyOverTheScreenSegment) {
   FarCopy(0x1234, 0, seg, 0, 10);                           // an unknown segment copies nothing
   FarCopy(seg, 0, seg, static_cast<int16_t>(0xFFF0), 100);  // past the buffer: cut, no fault
   EXPECT_EQ(screen_bytes().substr(0, 3000), before.substr(0, 3000));
+}
+
+// Any segment of the memory map: what another layer registered (as the
+// expanded-memory frame is) is copied to and from like the screen.
+TEST_F(ScreenMemoryTest, FarCopyReachesEverySegmentOfTheMemoryMap) {
+  uint8_t frame[16] = {};
+  ASSERT_TRUE(platform::memory::register_segment(0xE000, frame, sizeof frame));
+  put(1, 1, 'Z', 0x4E);
+  const int16_t screen = static_cast<int16_t>(platform::video::kColourSegment);
+  const int16_t seg = static_cast<int16_t>(0xE000);
+  FarCopy(screen, 0, seg, 4, 2);
+  EXPECT_EQ(frame[4], 'Z');
+  EXPECT_EQ(frame[5], 0x4E);
+  frame[10] = 'Y';
+  FarCopy(seg, 10, screen, 160, 1);
+  EXPECT_EQ(cells_text(2, 1, 1), "Y");
+  FarCopy(seg, 12, seg, 0, 100);  // cut at the end of the frame's buffer
+  platform::memory::unregister_segment(0xE000, frame);
 }
 
 TEST_F(ScreenMemoryTest, FarCopyMovesWordsThenAnOddLastByte) {
