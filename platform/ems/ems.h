@@ -6,7 +6,11 @@
 // seen by the next program of the chain.
 //
 // Settings:
-//   TXEMSPAGES  total pages of 16 KB (1 to 2048); unset or 0: no driver
+//   TXEMSPAGES  total pages of 16 KB (1 to 2048); unset or 0: no driver.
+//               Another size than the state file has starts it afresh,
+//               unless another program of the workstation has it open:
+//               then the file keeps its size, and this program is told
+//               (on stderr) and runs with the file's pages.
 //   TXEMSDIR    the directory of the state files; default
 //               $XDG_RUNTIME_DIR/txems, else /tmp/txems-<uid> (mode 0700,
 //               refused when owned by someone else or open to others)
@@ -36,11 +40,11 @@ inline constexpr int kNameNotFound = 0xA0;
 inline constexpr int kNameExists = 0xA1;  // 5301h: on another handle; 5401h: the null name
 
 inline constexpr uint16_t kPageBytes = 16384;
-inline constexpr int kPhysicalPages = 4;           // the frame: 64 KB
+inline constexpr int kPhysicalPages = 4;  // the frame: 64 KB
 // Physical page p at E000h + p * 400h, registered in the real-mode memory
 // map (platform/memory) while the driver is loaded.
 inline constexpr uint16_t kFrameSegment = 0xE000;
-inline constexpr int kMaxPages = 2048;             // 32 MB, the LIM 4.0 limit
+inline constexpr int kMaxPages = 2048;  // 32 MB, the LIM 4.0 limit
 inline constexpr int kNameBytes = 8;
 
 // The presence probe (the "EMMXXXX0" device): true when the setting gives

@@ -1,7 +1,8 @@
 // ems_store.cpp: where the expanded-memory state lives and how it is
 // reached: the settings TXEMSPAGES, TXEMSDIR and WSID, the run-time
 // directory (private to the user), the state file (opened without
-// following links, checked before use) and its lock. The layout of the
+// following links, checked before use), its lock around every call, and
+// the mark that keeps its size while programs have it open. The layout of the
 // bookkeeping is ems_state.cpp's; the driver calls, ems.cpp's.
 #include "platform/ems/ems_store.h"
 
@@ -130,26 +131,69 @@ int start_afresh(Store& s) {
   return 0;
 }
 
-// Under the lock: a new or resized file starts afresh; anything else must
-// be a sound state file of ours.
+// The mark of a program that has the state file open: a shared OFD lock
+// on its first byte, held until the file is closed (or the program ends),
+// beside the flock that each driver call takes. Only a program that can
+// take it exclusively, with nobody else holding it, may change the
+// file's size: the pages of the file are mapped into the frames of the
+// programs that have it open, and a file cut under them would make their
+// pages read as zeros or fault.
+bool lock_in_use(int fd, short type) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0;
+  l.l_len = 1;
+  while (fcntl(fd, F_OFD_SETLK, &l) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A setting that asks for another size than the file has: the driver is
+// loaded anew, as after a change of its configuration and a restart,
+// unless another program of the workstation has the file open; then this
+// one is told, and runs with the file's size.
+int settle_size(Store& s, uint16_t file_pages) {
+  if (lock_in_use(s.fd, F_WRLCK)) return start_afresh(s);
+  if (errno != EAGAIN && errno != EACCES) {
+    say("cannot lock " + s.path + ": " + std::strerror(errno));
+    return -1;
+  }
+  say("TXEMSPAGES asks for " + std::to_string(s.total_pages) + " pages, but another program " +
+      "of this workstation has the state file " + s.path + " open with " +
+      std::to_string(file_pages) + " pages; this program uses those " + std::to_string(file_pages) +
+      " pages.");
+  s.total_pages = file_pages;
+  return 0;
+}
+
+// Under the lock: a new file starts afresh, a file of another size is
+// settled; anything else must be a sound state file of ours. The file is
+// then marked in use for as long as it stays open.
 int check_file(Store& s) {
   struct stat st {};
   if (fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
     say(s.path + " is refused: it must be a regular file of this user");
     return -1;
   }
-  if (st.st_size == 0) return start_afresh(s);
   std::string head;
   std::string reason;
   uint16_t pages = 0;
-  if (!read_all(s.fd, head, 24) || peek_total_pages(head, pages, reason) != 0) {
+  if (st.st_size == 0) {
+    // Nothing can be mapped from an empty file.
+    if (start_afresh(s) != 0) return -1;
+  } else if (!read_all(s.fd, head, 24) || peek_total_pages(head, pages, reason) != 0) {
     if (reason.empty()) reason = "it is cut short";
     report_refused(s.path, reason);
     return -1;
+  } else if (pages != s.total_pages && settle_size(s, pages) != 0) {
+    return -1;
   }
-  // Another size in the setting: the driver is loaded anew, as after a
-  // change of its configuration and a restart.
-  if (pages != s.total_pages) return start_afresh(s);
+  if (!lock_in_use(s.fd, F_RDLCK)) {
+    say("cannot lock " + s.path + ": " + std::strerror(errno));
+    return -1;
+  }
   DriverState state;
   if (lock_and_read(s, state, reason) != 0) {
     report_refused(s.path, reason);

@@ -17,8 +17,10 @@ struct Store {
   bool locked = false;
 };
 
-// Reads the settings and opens the workstation's state file, creating it
-// (or starting it afresh when the setting now gives another size).
+// Reads the settings and opens the workstation's state file, creating it,
+// or starting it afresh when the setting now gives another size and no
+// other program has the file open. While another has it open its size
+// stays: total_pages is then the file's, after a message on stderr.
 // Returns 0 when a driver is present, 1 when the settings give none, -1
 // after a clear message on stderr when the settings, the directory or
 // the file are refused.

@@ -200,6 +200,71 @@ TEST_F(EmsDriver, Settings) {
   EXPECT_EQ(total, 16);
 }
 
+// A second program of the workstation asks for another size while the
+// first has the state file open: the file keeps its size under the
+// first one's frame, and the second is told and runs with the file's
+// pages. Once nobody has it open, the new size starts it afresh.
+TEST_F(EmsDriver, AnotherSizeNeverChangesAFileThatIsOpen) {
+  uint16_t h = 0;
+  ASSERT_EQ(ems::allocate(2, h), ems::kOk);
+  ASSERT_EQ(ems::set_handle_name(h, "TXSDFT1\0"s), ems::kOk);
+  ASSERT_EQ(ems::map(0, 1, h), ems::kOk);
+  memory::PokeWord(ems::kFrameSegment, 0x0100, 0xBEEF);
+  const auto size_before = fs::file_size(state_file());
+  const fs::path err = dir_ / "second.err";
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The second program: its own view of the driver, another setting.
+    ems::shutdown();
+    FILE* to = std::freopen(err.c_str(), "w", stderr);
+    auto finish = [](int code) {
+      std::fflush(stderr);
+      _exit(code);
+    };
+    setenv("TXEMSPAGES", "16", 1);
+    uint16_t free_count = 0;
+    uint16_t total = 0;
+    uint16_t found = 0;
+    if (to == nullptr || !ems::present()) finish(10);
+    if (ems::page_counts(free_count, total) != ems::kOk || total != 8 || free_count != 6)
+      finish(11);
+    if (ems::search_handle_name("TXSDFT1\0"s, found) != ems::kOk || found != h) finish(12);
+    if (memory::PeekWord(ems::kFrameSegment, 0x0100) != 0xBEEF) finish(13);
+    memory::PokeWord(ems::kFrameSegment, 0x0102, 0x1234);  // the same page as the first's
+    uint16_t more = 0;
+    if (ems::allocate(9, more) != ems::kMorePagesThanTotal) finish(14);
+    finish(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string said = read_bytes(err);
+  EXPECT_NE(said.find("TXEMSPAGES asks for 16 pages"), std::string::npos) << said;
+  EXPECT_NE(said.find("with 8 pages"), std::string::npos) << said;
+
+  // The first program goes on with its frame and its bookkeeping intact.
+  EXPECT_EQ(fs::file_size(state_file()), size_before);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0x0100), 0xBEEF);
+  EXPECT_EQ(memory::PeekWord(ems::kFrameSegment, 0x0102), 0x1234);
+  uint16_t free_count = 0;
+  uint16_t total = 0;
+  ASSERT_EQ(ems::page_counts(free_count, total), ems::kOk);
+  EXPECT_EQ(total, 8);
+  EXPECT_EQ(free_count, 6);
+
+  // Nobody has it open any more: the other size is taken, afresh.
+  ems::shutdown();
+  setenv("TXEMSPAGES", "16", 1);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(ems::page_counts(free_count, total), ems::kOk);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(total, 16);
+  EXPECT_EQ(free_count, 16);
+}
+
 // The default directory must be the user's own: one that others can
 // enter is refused and nothing is written into it.
 TEST_F(EmsDriver, DefaultDirectoryMustBePrivate) {
