@@ -1,7 +1,8 @@
 // key_decoder.cpp: the bytes a terminal sends for a key, turned into the
 // key the PC's BIOS would have delivered (key_decoder.h). The escape
-// sequences are those of xterm and tmux (CSI and SS3, with the ";5" Ctrl
-// modifier), rxvt ("^" for Ctrl) and the Linux console ("[[A" for F1).
+// sequences are those of xterm and tmux (CSI and SS3, with the ";2"
+// Shift, ";3" Alt and ";5" Ctrl modifiers), rxvt ("^" for Ctrl) and the
+// Linux console ("[[A" for F1).
 #include "platform/keyboard/key_decoder.h"
 
 #include <array>
@@ -24,11 +25,33 @@ Decoded incomplete() {
   return {DecodeStatus::incomplete, 0, {}};
 }
 
-// "CSI n ~" keys, by n (1-24); 0 = none.
-constexpr std::array<int, 25> kTildeKeys = {
-    0,       kHome,   kIns,    kDel,    kEnd,    kPgUp,   kPgDn,   kHome, kEnd,
-    0,       0,       kF1,     kF1 + 1, kF1 + 2, kF1 + 3, kF1 + 4, 0,     kF1 + 5,
-    kF1 + 6, kF1 + 7, kF1 + 8, kF1 + 9, 0,       kF11,    kF12};
+// "CSI n ~" keys, by n (1-34); 0 = none. 25-34 are what the Linux
+// console and rxvt send for Shift-F3 to Shift-F10.
+// clang-format off
+constexpr std::array<int, 35> kTildeKeys = {
+    0,            kHome,        kIns,    kDel,         kEnd,         kPgUp,        kPgDn,    // 0-6
+    kHome,        kEnd,         0,       0,            kF1,          kF1 + 1,      kF1 + 2,  // 7-13
+    kF1 + 3,      kF1 + 4,      0,       kF1 + 5,      kF1 + 6,      kF1 + 7,      kF1 + 8,  // 14-20
+    kF1 + 9,      0,            kF11,    kF12,         kShiftF1 + 2, kShiftF1 + 3, 0,        // 21-27
+    kShiftF1 + 4, kShiftF1 + 5, 0,       kShiftF1 + 6, kShiftF1 + 7, kShiftF1 + 8, kShiftF1 + 9};
+// clang-format on
+
+// F1-F10 under an xterm modifier (2 Shift, 3 Alt, 5 Ctrl), 0 for other
+// keys and other modifiers: the BIOS had no codes for two shift keys at
+// once that the system reads.
+int modified_function_key(int scan, int mod) noexcept {
+  if (scan < kF1 || scan > kF10) return 0;
+  switch (mod) {
+    case 2:
+      return kShiftF1 + (scan - kF1);
+    case 3:
+      return kAltF1 + (scan - kF1);
+    case 5:
+      return kCtrlF1 + (scan - kF1);
+    default:
+      return 0;
+  }
+}
 
 // The Ctrl variant of a key, 0 when the system has none.
 int ctrl_variant(int scan) noexcept {
@@ -107,6 +130,7 @@ Decoded csi_key(std::string_view params, char final, size_t used) {
   }
   if (scan == 0) return ignored(used);
   if (mod == 1) return ext(used, scan);
+  if (modified_function_key(scan, mod) != 0) return ext(used, modified_function_key(scan, mod));
   if (mod == 5 && ctrl_variant(scan) != 0) return ext(used, ctrl_variant(scan));
   return ignored(used);
 }
@@ -134,6 +158,12 @@ Decoded decode_escape(std::string_view bytes, bool final) {
   if (c == 'O') {
     if (bytes.size() < 3) return final ? ext(2, alt_letter_scan_code('O')) : incomplete();
     if (bytes[2] == 'M') return key(3, "\r");  // keypad Enter in application mode
+    if (bytes[2] >= '2' && bytes[2] <= '8') {
+      // Older xterms put the modifier before the letter: Esc O 2 P.
+      if (bytes.size() < 4) return final ? ignored(3) : incomplete();
+      int scan = modified_function_key(letter_key(bytes[3]), bytes[2] - '0');
+      return scan != 0 ? ext(4, scan) : ignored(4);
+    }
     int scan = letter_key(bytes[2]);
     return scan != 0 ? ext(3, scan) : ignored(3);
   }

@@ -67,6 +67,15 @@ std::string named_key(const std::string& name) {
   if (name.size() >= 2 && name[0] == 'f' && parse_int(std::string_view(name).substr(1), n) &&
       n >= 1 && n <= 10)
     return extended_key(kF1 + n - 1);
+  // ShiftF1 ... ShiftF10, CtrlF1 ..., AltF1 ...: F keys with a shift key.
+  for (auto [prefix, first] : {std::pair<std::string_view, int>{"shiftf", kShiftF1},
+                               {"ctrlf", kCtrlF1},
+                               {"altf", kAltF1}}) {
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name[prefix.size()] != ' ' && parse_int(std::string_view(name).substr(prefix.size()), n) &&
+        n >= 1 && n <= 10)
+      return extended_key(first + n - 1);
+  }
   if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && alt_letter_scan_code(name[3]) != 0)
     return extended_key(alt_letter_scan_code(name[3]));
   if (name.compare(0, 4, "key ") == 0 && parse_int(std::string_view(name).substr(4), n) && n >= 1 &&
@@ -92,14 +101,15 @@ int64_t parse_seconds(std::string_view text) {
 bool text_keys(std::string_view text, std::vector<std::string>& keys) {
   size_t i = 0;
   while (i < text.size()) {
-    Decoded d = decode_key(text.substr(i), true);
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x7F) {
       keys.emplace_back(1, text[i]);
       ++i;
       continue;
     }
-    if (c < 0x80 || d.status != DecodeStatus::key) return false;
+    if (c < 0x80) return false;
+    Decoded d = decode_key(text.substr(i), true);  // one UTF-8 character, at most 4 bytes
+    if (d.status != DecodeStatus::key) return false;
     keys.push_back(d.key);
     i += d.used;
   }
@@ -143,10 +153,12 @@ bool Parser::quoted() {
   return true;
 }
 
+// Every item looks only as far as its own end, so a script is read in
+// one pass however long its lines are.
 bool Parser::braced() {
-  size_t close = text.find('}', pos);
-  size_t eol = text.find('\n', pos);
-  if (close == std::string_view::npos || close > eol) return fail("a {name} has no closing brace");
+  size_t close = text.find_first_of("}\n", pos);
+  if (close == std::string_view::npos || text[close] != '}')
+    return fail("a {name} has no closing brace");
   std::string name = lower(text.substr(pos + 1, close - pos - 1));
   pos = close + 1;
   if (name == "ahead") {

@@ -9,7 +9,8 @@
 //   {Name}        one key, names in any case: Enter Esc Tab Backspace (BS)
 //                 Space F1 ... F12 Up Down Left Right Home End PgUp PgDn
 //                 Ins Del ShiftTab CtrlEnd CtrlPgDn CtrlHome CtrlPgUp
-//                 AltA ... AltZ
+//                 AltA ... AltZ ShiftF1 ... ShiftF10 CtrlF1 ... CtrlF10
+//                 AltF1 ... AltF10
 //   {Key n}       the character with code n (1-255)
 //   {Ext n}       the extended key with scan code n (1-255)
 //   {Wait s}      a pause of s seconds (fractions allowed) before the
@@ -41,7 +42,11 @@ struct ScriptEntry {
   int64_t pause_ms = 0;  // a pause (key empty)
 };
 
-// Parses a script. Returns 0, or the line number (from 1) of the first
+// The largest key script read (TXKEYS names a regular file of at most
+// this many bytes); a script of a million keystrokes fits.
+inline constexpr long kMaxScriptBytes = 1L << 20;
+
+// Parses a script, in one pass over the text. Returns 0, or the line number (from 1) of the first
 // fault, with a message in error; out then holds the items before it.
 [[nodiscard]] int parse_key_script(std::string_view text, std::vector<ScriptEntry>& out,
                                    std::string& error);

@@ -9,16 +9,17 @@
 // default 100).
 #include "platform/keyboard/keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "platform/keyboard/key_decoder.h"
 #include "platform/keyboard/key_script.h"
@@ -34,22 +35,58 @@ constexpr int kDefaultEscDelayMs = 100;
 
 // ------------------------------------------------------------ headless
 
+// The key script's text: only a regular file of at most kMaxScriptBytes
+// is read (a FIFO would hang the start, a device such as /dev/zero would
+// never end). "" in error when it was read.
+std::string read_script(const char* path, std::string& error) {
+  std::string text;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot read the key script: ") + std::strerror(errno);
+    return text;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "the key script must be a regular file";
+  } else if (st.st_size > kMaxScriptBytes) {
+    error = "the key script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+  } else {
+    // Read to the end, but never past the limit: the file may grow.
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = std::string("cannot read the key script: ") + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, static_cast<size_t>(n));
+      if (text.size() > static_cast<size_t>(kMaxScriptBytes)) {
+        error = "the key script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (!error.empty()) text.clear();
+  return text;
+}
+
 ScriptPlayer& player() {
   static ScriptPlayer p = [] {
     ScriptPlayer loaded;
-    const char* path = std::getenv("TXKEYS");
-    std::ifstream in(path != nullptr ? path : "", std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "TXKEYS: cannot read the key script \"%s\"\n",
-                   path != nullptr ? path : "");
-      std::exit(kScriptFailExit);
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    const char* setting = std::getenv("TXKEYS");
+    const std::string path = setting != nullptr ? setting : "";
     std::string error;
-    int line = parse_key_script(text.str(), loaded.entries, error);
-    if (line != 0) {
-      std::fprintf(stderr, "TXKEYS: %s, line %d: %s\n", path, line, error.c_str());
+    const std::string text = read_script(path.c_str(), error);
+    int line = 0;
+    if (error.empty()) line = parse_key_script(text, loaded.entries, error);
+    if (!error.empty()) {
+      if (line != 0)
+        std::fprintf(stderr, "TXKEYS: %s, line %d: %s\n", path.c_str(), line, error.c_str());
+      else
+        std::fprintf(stderr, "TXKEYS: \"%s\": %s\n", path.c_str(), error.c_str());
       std::exit(kScriptFailExit);
     }
     return loaded;

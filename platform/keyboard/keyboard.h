@@ -6,7 +6,8 @@
 //
 // Settings: TXKEYS=<file> switches on headless mode: keys come from that
 // key script (format and timing: key_script.h), and the screen is dumped
-// (platform/video, TXSCREENDUMP) at every wait. A script that cannot be
+// (platform/video, TXSCREENDUMP) at every wait. The script must be a
+// regular file of at most 1 MiB (kMaxScriptBytes). A script that cannot be
 // read or parsed, or is used up while the program waits for a key, ends
 // the run with a message on stderr and exit code 3. TXESCDELAY=<ms>: how
 // long a lone Esc from the terminal waits for the rest of a key's

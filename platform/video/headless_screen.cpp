@@ -1,10 +1,16 @@
 // headless_screen.cpp: the screen without a terminal, for tests and
 // unattended runs. Nothing is drawn; the cells are appended as text and
 // attributes to the file named by TXSCREENDUMP at every wait for a key
-// (the keyboard asks), on request, and when the screen stops at exit.
+// (the keyboard asks), on request, and when the screen stops at exit; a
+// file that cannot be written stops the start.
 // Keys come from the key script of platform/keyboard.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/video/video_internal.h"
 
@@ -13,7 +19,19 @@ namespace {
 
 int dump_sequence = 0;
 
+// A dump file that cannot be written is said at start, not found missing
+// after the run. Opened without waiting: a FIFO nobody reads counts as
+// unwritable instead of hanging the start.
 int headless_start() noexcept {
+  const char* path = std::getenv("TXSCREENDUMP");
+  if (path == nullptr || path[0] == '\0') return 0;
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    std::fprintf(stderr, "TXSCREENDUMP: cannot write the screen dump \"%s\": %s\n", path,
+                 std::strerror(errno));
+    return 1;
+  }
+  close(fd);
   return 0;
 }
 void headless_stop() noexcept {

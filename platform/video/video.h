@@ -9,7 +9,8 @@
 //   TXKEYS=<file>        key script; switches on headless mode (the script
 //                        itself is read by platform/keyboard, keyboard.h).
 //   TXSCREENDUMP=<file>  headless only: where the screen dumps are appended
-//                        (no dumps without it). Format: see dump() below.
+//                        (no dumps without it); start() refuses a file it
+//                        cannot write. Format: see dump() below.
 //   TXVIDEO=<words>      forces adapter answers, for tests; words separated
 //                        by blanks or commas:
 //                          mono    monochrome adapter, mode 7 (equipment 11b)
@@ -45,9 +46,10 @@ inline constexpr int kMaxRows = 204;
 // Starts the screen: the headless screen when the key-script setting is
 // given, else the terminal when stdin and stdout are a terminal.
 // Idempotent. Returns 0, or 1 with a message on stderr when there is
-// neither a terminal nor a key script, or the terminal is smaller than
-// 80 x 25. The terminal is given back at exit, on SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGABRT).
+// neither a terminal nor a key script, the terminal is smaller than
+// 80 x 25, or (headless) the dump file cannot be written. The terminal is
+// given back at exit, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and on a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGABRT).
 [[nodiscard]] int start() noexcept;
 // Restores the terminal (idempotent); also run at exit and on signals.
 void stop() noexcept;

@@ -95,6 +95,64 @@ TEST(KeyDecoder, SequencesGiveTheSystemKeys) {
   }
 }
 
+// F1-F10 with Shift, Ctrl or Alt reach the program as the PC keyboard
+// delivered them: Shift-F1 84 ... F10 93, Ctrl 94-103, Alt 104-113.
+TEST(KeyDecoder, ModifiedFunctionKeysGiveThePcCodes) {
+  // What xterm and tmux send for F1 ... F10: "Esc [" number ";" modifier
+  // and a final byte.
+  struct FKey {
+    const char* number;
+    char final;
+  };
+  const FKey f_keys[] = {{"1", 'P'},  {"1", 'Q'},  {"1", 'R'},  {"1", 'S'},  {"15", '~'},
+                         {"17", '~'}, {"18", '~'}, {"19", '~'}, {"20", '~'}, {"21", '~'}};
+  struct Modifier {
+    int mod;
+    int first;
+  };
+  const Modifier modifiers[] = {{2, 84}, {5, 94}, {3, 104}};  // Shift, Ctrl, Alt
+  for (const Modifier& m : modifiers) {
+    for (int f = 0; f < 10; ++f) {
+      const std::string seq =
+          "\x1b[" + std::string(f_keys[f].number) + ";" + std::to_string(m.mod) + f_keys[f].final;
+      SCOPED_TRACE(testing::PrintToString(seq));
+      Decoded d = decode_key(seq, false);
+      EXPECT_EQ(d.status, DecodeStatus::key);
+      EXPECT_EQ(d.key, ext(m.first + f));
+      EXPECT_EQ(d.used, seq.size());
+    }
+  }
+  const Case others[] = {
+      {"\x1bO2P", ext(84), 4},    // older xterm: the modifier inside SS3
+      {"\x1bO5S", ext(97), 4},    // Ctrl-F4
+      {"\x1bO3Q", ext(105), 4},   // Alt-F2
+      {"\x1b[11^", ext(94), 5},   // rxvt Ctrl-F1
+      {"\x1b[21^", ext(103), 5},  // rxvt Ctrl-F10
+      {"\x1b[25~", ext(86), 5},   // Linux console and rxvt Shift-F3 ... Shift-F10
+      {"\x1b[26~", ext(87), 5},  {"\x1b[28~", ext(88), 5}, {"\x1b[29~", ext(89), 5},
+      {"\x1b[31~", ext(90), 5},  {"\x1b[32~", ext(91), 5}, {"\x1b[33~", ext(92), 5},
+      {"\x1b[34~", ext(93), 5},  {"\x1b[27~", "", 5},   // no key between them
+      {"\x1b[30~", "", 5},       {"\x1b[1;6P", "", 6},  // Ctrl-Shift-F1: no key of the system
+      {"\x1b[15;4~", "", 7},                            // Shift-Alt-F5
+      {"\x1b[23;2~", "", 7},                            // Shift-F11: not a key the system reads
+      {"\x1b[25;5~", "", 7},  // a shifted console key with another modifier
+      {"\x1bO2A", "", 4},     // Shift-Up as SS3
+  };
+  for (const Case& c : others) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    Decoded d = decode_key(c.bytes, false);
+    if (c.key.empty()) {
+      EXPECT_EQ(d.status, DecodeStatus::ignored);
+    } else {
+      EXPECT_EQ(d.status, DecodeStatus::key);
+      EXPECT_EQ(d.key, c.key);
+    }
+    EXPECT_EQ(d.used, c.used);
+  }
+  EXPECT_EQ(decode_key("\x1bO2", false).status, DecodeStatus::incomplete);
+  EXPECT_EQ(decode_key("\x1bO2", true).status, DecodeStatus::ignored);
+}
+
 TEST(KeyDecoder, CutSequencesWaitThenCountAsTheyStand) {
   struct Cut {
     const char* bytes;

@@ -41,6 +41,8 @@ TEST(KeyScript, ItemsGiveKeys) {
        {ext(59), ext(68), ext(134), ext(72), ext(81), ext(15)}},
       {"{CtrlEnd} {CtrlPgDn} {CtrlHome} {CtrlPgUp}", {ext(117), ext(118), ext(119), ext(132)}},
       {"{AltQ} {alts} {AltH}", {ext(16), ext(31), ext(35)}},
+      {"{ShiftF1} {shiftf10} {CtrlF1} {CtrlF10} {AltF1} {AltF10} {AltF}",
+       {ext(84), ext(93), ext(94), ext(103), ext(104), ext(113), ext(33)}},
       {"{Key 7} {Ext 83}", {"\x07", ext(83)}},
       {"\"say \\\"hi\\\" \\\\\"", {"s", "a", "y", " ", "\"", "h", "i", "\"", " ", "\\"}},
       {"\"\xc3\xa9\xe2\x94\x80\"", {"\x82", "\xc4"}},  // UTF-8 in the file, typed as CP437
@@ -77,8 +79,9 @@ TEST(KeyScript, FaultsNameTheirLine) {
       {"\n\n{Wait soon}", 3},                   // not a number of seconds
       {"{Wait -1}", 1},        {"{Key 0}", 1},  // NUL is not a key
       {"{F11x}", 1},           {"Enter", 1},    // a bare word
-      {"\"\t\"", 1},                            // a control character inside quotes
-      {"\"a\"\n{Ahead}", 2},                    // nothing typed ahead
+      {"{ShiftF11}", 1},       {"{CtrlF0}", 1},
+      {"{AltF 1}", 1},         {"\"\t\"", 1},  // a control character inside quotes
+      {"\"a\"\n{Ahead}", 2},                   // nothing typed ahead
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -87,6 +90,24 @@ TEST(KeyScript, FaultsNameTheirLine) {
     EXPECT_EQ(parse_key_script(c.script, out, error), c.line);
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Every item of a line looks only as far as its own end: a script of
+// hundreds of thousands of items on one line reads whole, and a fault at
+// its end is still found and named.
+TEST(KeyScript, OneLongLineReadsWhole) {
+  std::string line;
+  for (int i = 0; i < 100000; ++i) line += "{Enter} \"ab\" {F1}";
+  std::vector<ScriptEntry> out;
+  std::string error;
+  ASSERT_EQ(parse_key_script(line, out, error), 0) << error;
+  ASSERT_EQ(out.size(), 400000u);
+  EXPECT_EQ(out[0].key, "\r");
+  EXPECT_EQ(out[399999].key, ext(59));
+  out.clear();
+  EXPECT_EQ(parse_key_script(line + " {Enter", out, error), 1);
+  EXPECT_EQ(error, "a {name} has no closing brace");
+  EXPECT_EQ(out.size(), 400000u);  // the items before it
 }
 
 ScriptPlayer player_of(const std::string& script) {

@@ -4,6 +4,7 @@
 // used up, cannot be read, or there is neither terminal nor script.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/keyboard/key_decoder.h"
+#include "platform/keyboard/key_script.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/video.h"
 
@@ -47,12 +49,14 @@ struct ChildRun {
 
 // Runs body in a child with the key script (none when script is null) and
 // no terminal. body returns a failure number, or ends the run itself.
-ChildRun run_child(const char* name, const char* script, const std::function<int()>& body) {
-  std::string keys = scratch(std::string(name) + ".keys");
+// keys_path names another file as the script (script is then not written).
+ChildRun run_child(const char* name, const char* script, const std::function<int()>& body,
+                   const std::string& keys_path = "") {
+  std::string keys = keys_path.empty() ? scratch(std::string(name) + ".keys") : keys_path;
   std::string dump = scratch(std::string(name) + ".dump");
   std::string err = scratch(std::string(name) + ".err");
   std::remove(dump.c_str());
-  if (script != nullptr) write_file(keys, script);
+  if (script != nullptr && keys_path.empty()) write_file(keys, script);
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDWR);
@@ -150,6 +154,57 @@ TEST(KeyboardHeadless, RunsEndWithoutKeysOrTerminal) {
     });
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// TXKEYS names only a regular file of at most 1 MiB: a FIFO would hang
+// the start and a device never end. Each is refused with a message.
+TEST(KeyboardHeadless, ScriptsThatAreNoSmallRegularFileAreRefused) {
+  const std::string fifo = scratch("script.fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = scratch("big.keys");
+  write_file(big, std::string(kMaxScriptBytes, ' ') + "{Enter}");
+  const std::string limit = scratch("limit.keys");
+  write_file(limit, std::string(kMaxScriptBytes - 7, ' ') + "{Enter}");
+  struct Case {
+    const char* name;
+    std::string path;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fifo", fifo, 3, "must be a regular file"},
+      {"device", "/dev/zero", 3, "must be a regular file"},
+      {"directory", scratch(""), 3, "must be a regular file"},
+      {"missing", scratch("missing.keys"), 3, "cannot read the key script"},
+      {"too large", big, 3, "larger than 1048576 bytes"},
+      {"at the limit", limit, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildRun r = run_child(
+        c.name, "", [] { return wait_key() == "\r" ? 0 : 20; }, c.path);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  std::remove(fifo.c_str());
+}
+
+// A dump file that cannot be written stops the start with a message,
+// instead of a run whose dumps are silently lost.
+TEST(KeyboardHeadless, AnUnwritableScreenDumpStopsTheStart) {
+  for (const std::string& dump : {scratch("no-such-dir/run.dump"), scratch("")}) {
+    SCOPED_TRACE(dump);
+    ChildRun r = run_child("nodump", "{Enter}", [&dump] {
+      setenv("TXSCREENDUMP", dump.c_str(), 1);
+      if (video::start() == 0) return 20;
+      return 1;
+    });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("TXSCREENDUMP: cannot write the screen dump \"" + dump + "\""),
+              std::string::npos)
+        << r.err;
   }
 }
 
