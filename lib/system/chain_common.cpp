@@ -95,6 +95,28 @@ bool decode_btrieve_table(const std::string& in, ChainCommonBlock& block) {
   return pos == in.size();
 }
 
+// What no transfer of control hands on: open files (the sender closes
+// them all and empties both tables, since no file survives the exec) and
+// a control-file name that is more than a plain DOS file name of the
+// current directory (it is rewritten by that name). "" when the block is
+// as a sender leaves it.
+std::string handed_on_fault(const ChainCommonBlock& block) {
+  for (int i = 1; i <= kDOSFileEntries; ++i) {
+    const DOSFileEntry& e = block.DOSFileTable[static_cast<size_t>(i)];
+    if (!e.FileName.empty() || e.FileNo != 0 || e.Mode != 0 || e.RecLen != 0)
+      return "its table of DOS files is not empty (entry " + std::to_string(i) + ")";
+  }
+  for (size_t i = 0; i < block.BtrieveFileTable.size(); ++i) {
+    const BtrieveSlot& slot = block.BtrieveFileTable[i];
+    if (!slot.FileName.empty() || !slot.PosBlock.empty())
+      return "its table of record-manager files is not empty (slot " + std::to_string(i) + ")";
+  }
+  const bool loaded = block.SysCtlFileNo != 0;
+  if ((loaded || !block.SysCtlName.empty()) && !platform::dos::is_dos_name(block.SysCtlName))
+    return "its control-file name is not a plain DOS file name";
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::string> EncodeChainCommon(const ChainCommonBlock& block) {
@@ -141,10 +163,18 @@ int ReceiveChainCommon() noexcept {
   try {
     std::vector<std::string> members;
     std::string error;
-    const int rc = platform::chain::receive(members, error);
+    const int rc = platform::chain::receive(kMembers, members, error);
     if (rc == 1) return 0;  // started from DOS: nothing handed on
-    if (rc == 0 && DecodeChainCommon(members, ChainCommon) == 0) return 0;
-    if (rc == 0) error = "its members do not form the shared block";
+    ChainCommonBlock next;
+    if (rc == 0 && DecodeChainCommon(members, next) != 0) {
+      error = "its members do not form the shared block";
+    } else if (rc == 0) {
+      error = handed_on_fault(next);
+      if (error.empty()) {
+        ChainCommon = std::move(next);
+        return 0;
+      }
+    }
     std::fprintf(stderr, "The shared block handed on by the previous program is damaged: %s\n",
                  error.c_str());
   } catch (...) {

@@ -51,7 +51,9 @@ int DecodeChainCommon(const std::vector<std::string>& members, ChainCommonBlock&
 
 // Takes over the block handed on by the program that started this one.
 // Returns 0 (block taken, or none: started from DOS), or 1 after a clear
-// message on stderr when the block is damaged.
+// message on stderr when the block is damaged or is not one a transfer
+// hands on: a file table that is not empty, or a control-file name that
+// is not a plain DOS file name. ChainCommon is left alone then.
 [[nodiscard]] int ReceiveChainCommon() noexcept;
 
 // Transfers control to program (a DOS program file of the installation,

@@ -5,6 +5,7 @@
 // is tabled in chain_block.cpp; what the members mean is lib/system's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,20 @@ namespace platform::chain {
 // map) are set for it too, so platform/dos starts where this one stopped.
 inline constexpr const char* kFdSetting = "TXCHAINFD";
 
-// Takes the block handed on by the program that started this one.
-// Returns 0 with the members, 1 when there is none (started from DOS), or
-// -1 with a clear text in error when the block is damaged. The setting is
-// removed either way, and the memory file closed (a number that names no
-// memory file of ours is left alone).
-[[nodiscard]] int receive(std::vector<std::string>& members, std::string& error) noexcept;
+// The seals the sender sets on the memory file: nothing can change its
+// bytes or its size once written, and no seal can be taken away.
+inline constexpr int kBlockSeals = 0x0001 | 0x0002 | 0x0004 | 0x0008;  // SEAL, SHRINK, GROW, WRITE
+
+// Takes the block handed on by the program that started this one, which
+// must hold expected_members members. Returns 0 with the members, 1 when
+// there is none (started from DOS), or -1 with a clear text in error when
+// the block is damaged or holds another number of members. Only a memory
+// file that bears kBlockSeals is read and closed; any other descriptor
+// under that number (a pipe, a plain file, a memory file without those
+// seals) is refused and left open, as it is someone else's. The setting
+// is removed either way.
+[[nodiscard]] int receive(size_t expected_members, std::vector<std::string>& members,
+                          std::string& error) noexcept;
 
 // Ends this program and starts program (a DOS path of a program file,
 // resolved through the drive map; ".EXE" is not added) with the members.
@@ -36,8 +45,12 @@ inline constexpr const char* kFdSetting = "TXCHAINFD";
                            const std::vector<std::string>& args = {}) noexcept;
 
 // The block's bytes (magic, version, member count, length-prefixed
-// members) and back; decode returns 0 or -1 with a reason.
+// members) and back; decode returns 0, or -1 with a reason when the bytes
+// are damaged or announce another number of members than expected (that
+// is checked before any member is taken, so a block of millions of empty
+// members costs nothing).
 std::string encode(const std::vector<std::string>& members);
-int decode(std::string_view bytes, std::vector<std::string>& members, std::string& error);
+int decode(std::string_view bytes, size_t expected_members, std::vector<std::string>& members,
+           std::string& error);
 
 }  // namespace platform::chain

@@ -36,6 +36,7 @@ static_assert(kVersionAt == kMagic.size() && kCountAt == kVersionAt + 2 &&
 // A block larger than this is not one of ours (the real one is a few
 // kilobytes); refusing it keeps a damaged length from exhausting memory.
 constexpr off_t kMaxBlockBytes = 64L * 1024 * 1024;
+static_assert(kBlockSeals == (F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE));
 
 void put_u16_le(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
@@ -109,7 +110,8 @@ std::string encode(const std::vector<std::string>& members) {
   return out;
 }
 
-int decode(std::string_view bytes, std::vector<std::string>& members, std::string& error) {
+int decode(std::string_view bytes, size_t expected_members, std::vector<std::string>& members,
+           std::string& error) {
   if (bytes.size() < kHeaderBytes) {
     error = "shared block: truncated header (" + std::to_string(bytes.size()) + " bytes)";
     return -1;
@@ -124,7 +126,13 @@ int decode(std::string_view bytes, std::vector<std::string>& members, std::strin
     return -1;
   }
   uint32_t count = get_u32_le(bytes, kCountAt);
+  if (count != expected_members) {
+    error = "shared block: " + std::to_string(count) + " members where " +
+            std::to_string(expected_members) + " are expected";
+    return -1;
+  }
   std::vector<std::string> out;
+  out.reserve(count);
   size_t at = kHeaderBytes;
   for (uint32_t i = 0; i < count; ++i) {
     if (bytes.size() - at < 4) {
@@ -148,7 +156,8 @@ int decode(std::string_view bytes, std::vector<std::string>& members, std::strin
   return 0;
 }
 
-int receive(std::vector<std::string>& members, std::string& error) noexcept {
+int receive(size_t expected_members, std::vector<std::string>& members,
+            std::string& error) noexcept {
   try {
     const char* text = std::getenv(kFdSetting);
     if (text == nullptr) return 1;  // started from DOS
@@ -160,9 +169,11 @@ int receive(std::vector<std::string>& members, std::string& error) noexcept {
       error = std::string("shared block: ") + kFdSetting + "=\"" + value + "\" is not a descriptor";
       return -1;
     }
-    // Only our own memory files answer the seal query; anything else under
-    // that number is not a block and is left alone.
-    if (fcntl(fd, F_GET_SEALS) < 0) {
+    // Only memory files answer the seal query, and only a block sealed as
+    // the sender seals it is ours: a plain file on tmpfs answers too, with
+    // F_SEAL_SEAL alone. Anything else under that number is left alone.
+    const int seals = fcntl(fd, F_GET_SEALS);
+    if (seals < 0 || (seals & kBlockSeals) != kBlockSeals) {
       error = std::string("shared block: ") + kFdSetting + "=" + value +
               " does not name a shared-block memory file";
       return -1;
@@ -170,7 +181,7 @@ int receive(std::vector<std::string>& members, std::string& error) noexcept {
     std::string bytes;
     int rc = read_block(fd, bytes, error);
     close(fd);
-    if (rc == 0) rc = decode(bytes, members, error);
+    if (rc == 0) rc = decode(bytes, expected_members, members, error);
     return rc;
   } catch (...) {
     error = "shared block: out of memory";

@@ -109,8 +109,12 @@ int make_block_file(const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  // Sealed so that the block the next program reads is the one written.
-  fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  // Sealed so that the block the next program reads is the one written;
+  // the next program reads nothing else.
+  if (fcntl(fd, F_ADD_SEALS, kBlockSeals) != 0) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 

@@ -4,6 +4,7 @@
 
 #include "lib/system/chain_common.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -116,21 +117,92 @@ TEST_F(ChainCommonTest, StartedFromDosReceivesNothing) {
   EXPECT_EQ(ChainCommon.SysCtlName, "UNCHANGED");
 }
 
-// Hands members on as the previous program would: a memory file named by
-// TXCHAINFD.
+// Hands members on as the previous program would: a sealed memory file
+// named by TXCHAINFD.
 void hand_on(const std::vector<std::string>& members) {
   const int fd = memfd_create("chain-test", MFD_ALLOW_SEALING);
   ASSERT_GE(fd, 0);
   const std::string bytes = platform::chain::encode(members);
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(fcntl(fd, F_ADD_SEALS, platform::chain::kBlockSeals), 0);
   setenv("TXCHAINFD", std::to_string(fd).c_str(), 1);
 }
 
+// The block as a transfer hands it on: both file tables emptied.
+ChainCommonBlock handed_on_block() {
+  ChainCommonBlock b = sample_block();
+  for (DOSFileEntry& e : b.DOSFileTable) e = DOSFileEntry{};
+  for (BtrieveSlot& slot : b.BtrieveFileTable) slot = BtrieveSlot{};
+  return b;
+}
+
 TEST_F(ChainCommonTest, ReceiveTakesTheHandedOnBlock) {
-  const ChainCommonBlock block = sample_block();
+  const ChainCommonBlock block = handed_on_block();
   hand_on(EncodeChainCommon(block));
   EXPECT_EQ(ReceiveChainCommon(), 0);
   expect_same(ChainCommon, block);
+}
+
+// No transfer hands on open files or a control-file name that is more
+// than a DOS file name of the current directory: such a block is refused
+// and nothing of it is taken over.
+TEST_F(ChainCommonTest, ReceiveRefusesWhatNoTransferHandsOn) {
+  struct Case {
+    const char* what;
+    void (*change)(ChainCommonBlock&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an open DOS file",
+       [](ChainCommonBlock& b) {
+         b.DOSFileTable[1] = {"C:\\X", 1, 2, 3};
+       },
+       "table of DOS files"},
+      {"only a file number", [](ChainCommonBlock& b) { b.DOSFileTable[20].FileNo = 20; },
+       "table of DOS files"},
+      {"an open record-manager file",
+       [](ChainCommonBlock& b) {
+         b.BtrieveFileTable[20] = {"F:\\BE.BTV", std::string(128, 'p')};
+       },
+       "record-manager files"},
+      {"a scratch slot name", [](ChainCommonBlock& b) { b.BtrieveFileTable[0].FileName = "S"; },
+       "record-manager files"},
+      {"a path", [](ChainCommonBlock& b) { b.SysCtlName = "..\\..\\PTFDSC01"; },
+       "control-file name"},
+      {"a drive", [](ChainCommonBlock& b) { b.SysCtlName = "C:PTFDSC01"; }, "control-file name"},
+      {"a host path", [](ChainCommonBlock& b) { b.SysCtlName = "/etc/passwd"; },
+       "control-file name"},
+      {"a wildcard", [](ChainCommonBlock& b) { b.SysCtlName = "??FDSC01"; }, "control-file name"},
+      {"a long name", [](ChainCommonBlock& b) { b.SysCtlName = "PTFDSC0123"; },
+       "control-file name"},
+      {"a NUL", [](ChainCommonBlock& b) { b.SysCtlName = "PT\0FDSC"s; }, "control-file name"},
+      {"no name for a loaded record", [](ChainCommonBlock& b) { b.SysCtlName.clear(); },
+       "control-file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChainCommonBlock block = handed_on_block();
+    c.change(block);
+    hand_on(EncodeChainCommon(block));
+    ChainCommon = ChainCommonBlock{};
+    ChainCommon.SysCtlName = "UNCHANGED";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ReceiveChainCommon(), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(ChainCommon.SysCtlName, "UNCHANGED");
+  }
+  // A record never loaded goes on without a name; a name with an
+  // extension is a plain DOS file name too.
+  for (const char* name : {"", "PTFDSC01.OLD"}) {
+    SCOPED_TRACE(name);
+    ChainCommonBlock block = handed_on_block();
+    block.SysCtlName = name;
+    if (block.SysCtlName.empty()) block.SysCtlFileNo = 0;
+    hand_on(EncodeChainCommon(block));
+    EXPECT_EQ(ReceiveChainCommon(), 0);
+    EXPECT_EQ(ChainCommon.SysCtlName, name);
+  }
 }
 
 TEST_F(ChainCommonTest, ReceiveRefusesADamagedBlock) {

@@ -90,6 +90,7 @@ int hand_over(const std::string& program, const std::vector<std::string>& member
   if (pid == 0) {
     if (platform::dos::change_dir("C:\\PROG") != 0) _exit(99);
     setenv("TX_CHAIN_TEST_KEEP", "inherited", 1);
+    setenv("TX_CHAIN_TEST_MEMBERS", std::to_string(members.size()).c_str(), 1);
     int rc = platform::chain::transfer(program, members, {out.string()});
     _exit(100 + rc);
   }
@@ -120,6 +121,7 @@ TEST_F(ChainTransfer, NextProgramReceivesTheBlockByteForByte) {
     EXPECT_EQ(info["args"], "1");
     EXPECT_EQ(info["fd_after"], "<unset>");
     EXPECT_EQ(info["fd_closed"], "yes");
+    EXPECT_EQ(info["seals"], std::to_string(platform::chain::kBlockSeals));
     EXPECT_EQ(info["TXCURDIR"], "C:\\PROG");
     EXPECT_EQ(info["TXDRIVES"], "C=" + root_.string());
     EXPECT_EQ(info["KEEP"], "inherited");
