@@ -1,7 +1,8 @@
 // terminal_tmux_test.cpp: the real terminal path in tmux: video_probe
 // draws PC glyphs and the bottom-right cell of an 80 x 25 terminal without
 // scrolling, shows the codes of the keys tmux sends, and survives a window
-// too small for it. Skipped without tmux.
+// too small for it; function keys with Shift, Ctrl and Alt come through.
+// Skipped without tmux.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -80,6 +81,19 @@ TEST_F(TmuxProbe, DrawsGlyphsAndEchoesKeyCodes) {
   screen = wait_for("x59 x72 x71 x81 x15 97 13 x16 x63 19 27");
   EXPECT_NE(screen.find("x59 x72 x71 x81 x15 97 13 x16 x63 19 27"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("too small"), std::string::npos) << screen;
+  send("q");
+  screen = wait_for("probe ended", false);
+  EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;
+}
+
+// Function keys with Shift, Ctrl and Alt arrive with the PC's codes
+// (Shift-F1 84, Ctrl-F5 98, Alt-F10 113, Shift-F10 93), as tmux sends them.
+TEST_F(TmuxProbe, ModifiedFunctionKeysGiveThePcCodes) {
+  std::string screen = wait_for("PROBE");
+  ASSERT_NE(screen.find("PROBE"), std::string::npos) << screen;
+  send("S-F1 C-F5 M-F10 S-F10 C-F1 M-F3");
+  screen = wait_for("x84 x98 x113 x93 x94 x106");
+  EXPECT_NE(screen.find("x84 x98 x113 x93 x94 x106"), std::string::npos) << screen;
   send("q");
   screen = wait_for("probe ended", false);
   EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;
