@@ -45,24 +45,6 @@ std::string raw_workstation_id() {
   return UpperAscii(platform::dos::getenv_text("WSID"));
 }
 
-// The id becomes part of file names, search patterns and commands: only
-// 1 or 2 letters or digits, and never "TL": the workstation's file would
-// then be the product's master.
-bool valid_workstation_id(const std::string& id) noexcept {
-  if (id.empty() || id.size() > 2) return false;
-  for (char c : id) {
-    if (!id_char(c)) return false;
-  }
-  return id != "TL";
-}
-
-// A text shown safely on stderr: control bytes and non-ASCII as "?".
-std::string printable(std::string_view s) {
-  std::string out;
-  for (char c : s) out += (c >= 32 && c < 127) ? c : '?';
-  return out;
-}
-
 // Opens, reads the whole record and closes. A short file is an error (62,
 // input past end): a damaged record is never taken, or written back.
 int read_record(const std::string& name, std::string& record) {
@@ -116,19 +98,38 @@ int WriteSysCtlFile(std::string_view name, std::string_view record) noexcept {
   }
 }
 
+// The id becomes part of file names, search patterns and commands: only
+// 1 or 2 letters or digits, and never "TL": the workstation's file would
+// then be the product's master. No id at all is a set-up with a single
+// workstation: its files are "PTFDSC", "WKDSPM.TMP", its handle names
+// carry two blanks.
+bool ValidWorkstationId(std::string_view id) noexcept {
+  if (id.size() > 2) return false;
+  for (char c : id) {
+    if (!id_char(c)) return false;
+  }
+  return id != "TL";
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (c >= 32 && c < 127) ? c : '?';
+  return out;
+}
+
 std::string WorkstationId() {
   std::string id = raw_workstation_id();
-  return valid_workstation_id(id) ? id : std::string();
+  return ValidWorkstationId(id) ? id : std::string();
 }
 
 int CheckWorkstationId() noexcept {
   try {
     const std::string id = raw_workstation_id();
-    if (valid_workstation_id(id)) return 0;
+    if (ValidWorkstationId(id)) return 0;
     std::fprintf(stderr,
-                 "Invalid workstation id WSID=\"%s\": it must be 1 or 2 letters (A-Z) or "
-                 "digits (0-9), and not TL.\n",
-                 printable(id).c_str());
+                 "Invalid workstation id WSID=\"%s\": it must be empty, or 1 or 2 letters "
+                 "(A-Z) or digits (0-9), and not TL.\n",
+                 PrintableText(id).c_str());
   } catch (...) {
     std::fputs("Invalid workstation id (WSID).\n", stderr);
   }

@@ -11,13 +11,20 @@
 
 namespace lib::system {
 
-// The workstation id: the setting WSID upper-cased, when it is 1 or 2
-// characters A-Z / 0-9 and not "TL"; "" otherwise, so an unchecked text
+// True for a workstation id that programs take (upper case): empty (a
+// single workstation), or 1 or 2 characters A-Z / 0-9, and not "TL".
+// tools/mkinstall holds its ids to the same rule.
+bool ValidWorkstationId(std::string_view id) noexcept;
+// The workstation id: the setting WSID upper-cased, when ValidWorkstationId
+// takes it (unset counts as empty); "" otherwise, so an unchecked text
 // never reaches a file name, a search pattern or a command.
 std::string WorkstationId();
-// Checks WSID: 0, or 1 after a clear message on stderr when it is not 1
-// or 2 letters or digits.
+// Checks WSID: 0, or 1 after a clear message on stderr when
+// ValidWorkstationId refuses it.
 [[nodiscard]] int CheckWorkstationId() noexcept;
+// text with control bytes and non-ASCII shown as "?", for messages on
+// stderr that quote a setting.
+std::string PrintableText(std::string_view text);
 
 void LoadSysCtl() noexcept;
 std::string GetSysField(int16_t n) noexcept;

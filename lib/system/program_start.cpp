@@ -29,17 +29,26 @@ void SetTraceLevelFromEnvironment() noexcept {
   }
 }
 
-int StartProgram(std::string_view module_name, int stack_bytes) noexcept {
-  if (ReceiveChainCommon() != 0) return 1;
-  const int rc = platform::dos::init_from_environment();
-  if (rc != 0) {
-    std::fprintf(stderr,
-                 "The drive map cannot be used (TXDRIVES or TXCURDIR, error %d): check the "
-                 "installation's settings.\n",
-                 rc);
+int CheckStartSettings() noexcept {
+  try {
+    std::string problem;
+    const int rc = platform::dos::init_from_environment(problem);
+    if (rc != 0) {
+      std::fprintf(stderr,
+                   "The drive map cannot be used (error %d): %s. Check the installation's "
+                   "settings.\n",
+                   rc, PrintableText(problem).c_str());
+      return 1;
+    }
+    return CheckWorkstationId();
+  } catch (...) {
     return 1;
   }
-  if (CheckWorkstationId() != 0) return 1;
+}
+
+int StartProgram(std::string_view module_name, int stack_bytes) noexcept {
+  if (ReceiveChainCommon() != 0) return 1;
+  if (CheckStartSettings() != 0) return 1;
   try {
     TraceBlock.ModuleName = std::string(module_name);
   } catch (...) {

@@ -9,6 +9,13 @@
 
 namespace lib::system {
 
+// The settings every program of the system checks before it does
+// anything: the drive map (TXDRIVES, each drive's host folder, TXCURDIR)
+// and the workstation id (WSID). Returns 0, or 1 after a message on stderr
+// that names the wrong setting: the caller then ends with exit code 1.
+// The small programs call it alone; StartProgram calls it too.
+[[nodiscard]] int CheckStartSettings() noexcept;
+
 // Steps 1 to 4 of the start of a main program. Returns 0, or 1 after a
 // clear message on stderr (bad WSID, damaged shared block, bad drive map):
 // the caller then ends with exit code 1.

@@ -58,9 +58,13 @@ struct DriveEntry {
 // Reads TXDRIVES and, when set, TXCURDIR (a DOS path such as
 // "C:\VELTAX\PTPG92", made the current drive and directory). Without
 // TXDRIVES, drive C: is the host's current directory. Returns as
-// set_drive_map, or 76 when TXCURDIR names a missing directory. The first
-// call into this layer does this by itself when no map was set yet;
-// a program calls it at start to see the result.
+// set_drive_map, 76 when the host folder of a drive that is not marked
+// "notready" is missing or not a directory, or 76 when TXCURDIR names a
+// missing directory (68 an unmapped drive). problem then says in words
+// which setting and which folder is wrong. The first call into this layer
+// does this by itself when no map was set yet; a program calls it at start
+// to see the result.
+[[nodiscard]] int init_from_environment(std::string& problem) noexcept;
 [[nodiscard]] int init_from_environment() noexcept;
 
 // The mapped drive with this letter, or nullptr.
@@ -83,18 +87,23 @@ struct ResolvedPath {
   std::string dos_path;   // full, upper case, "C:\VELTAX\PTPG92\PTFDSC01"
   std::string host_path;  // existing host name where one matched, else
                           // the upper-case name it would be created under
-  bool exists = false;    // the last component exists on the host
+  std::string host_root;  // the drive's host root, which host_path is under
+  bool exists = false;    // the last component exists on the host, beneath
+                          // the drive's root
 };
 
 // Resolves a DOS path: drive, "\" and "/", "." and "..", 8.3 cutting, the
 // case-insensitive look-up of every component. A path never leaves its
-// drive's root ("..\..\" above the root stays at the root). The parent
-// directories must exist; the last component may be missing. Cheap: a
-// stat per component when the host names are the upper-case ones this
-// layer creates, a directory read only otherwise; nothing is cached.
+// drive's root ("..\..\" above the root stays at the root), symbolic links
+// included: every host name is resolved beneath the root (openat2 with
+// RESOLVE_BENEATH), so a link that stays inside the drive works and one
+// that leads out answers as a missing file or directory. The parent
+// directories must exist; the last component may be missing. Cheap: a few
+// host calls per component when the host names are the upper-case ones
+// this layer creates, a directory read only otherwise; nothing is cached.
 // Returns 0, 68 (unmapped drive), 71 (not-ready drive), 76 (a parent is
-// missing or not a directory), 64 (bad file name: empty, wildcards, or
-// characters DOS refuses).
+// missing, not a directory, or a name DOS refuses, as in "A.B.C\X.TXT"),
+// 64 (bad file name: empty, wildcards, or characters DOS refuses).
 [[nodiscard]] int resolve(std::string_view path, ResolvedPath& out) noexcept;
 
 // True when name is a valid 8.3 DOS name as DOS would report it (used to
@@ -194,6 +203,10 @@ inline constexpr uint16_t kModeOutput = 0x02;
 inline constexpr uint16_t kModeRandom = 0x04;
 inline constexpr uint16_t kModeAppend = 0x08;
 inline constexpr uint16_t kModeBinary = 0x20;
+// Bit 10: a file of private data (an exception log, a trace): a symbolic
+// link in its place is refused (70), never followed, as is anything but a
+// plain file; a missing file is created with mode 0600.
+inline constexpr uint16_t kModePrivate = 0x0400;
 
 // FREEFILE: the lowest free channel number, 0 when all are in use.
 int free_file() noexcept;
@@ -278,14 +291,17 @@ std::vector<std::string> child_environment();
 
 // ---------------------------------------------------- fault injection
 // Host calls that can fail go through this table so tests can make them
-// fail (ENOSPC, EIO, ...). Each entry defaults to the libc call.
+// fail (ENOSPC, EIO, ...). Each entry defaults to the host call named; the
+// directory descriptors are the drive's root (open) or the file's parent
+// directory (mkdir, rename, unlink), both opened beneath the drive's root.
 struct HostCalls {
-  int (*open)(const char*, int, int) = nullptr;
+  int (*open)(int dir, const char* path, int flags, int mode) = nullptr;  // openat2, BENEATH
   long (*write)(int, const void*, unsigned long) = nullptr;
   long (*read)(int, void*, unsigned long) = nullptr;
-  int (*mkdir)(const char*, unsigned) = nullptr;
-  int (*rename)(const char*, const char*) = nullptr;
-  int (*unlink)(const char*) = nullptr;
+  int (*mkdir)(int dir, const char* name, unsigned mode) = nullptr;  // mkdirat
+  int (*rename)(int from_dir, const char* from, int to_dir,
+                const char* to) = nullptr;             // renameat
+  int (*unlink)(int dir, const char* name) = nullptr;  // unlinkat
 };
 HostCalls& host_calls() noexcept;
 void reset_host_calls() noexcept;

@@ -3,7 +3,9 @@
 // extended attribute "user.DOSATTRIB" as the text "0x" + hex value (the
 // convention Samba and Wine use); read-only is mirrored in the owner's
 // write bit, so other host tools see it too. The directory bit comes from
-// the host file type and is never stored.
+// the host file type and is never stored. Each file is reached through a
+// descriptor opened beneath its drive's root, and its attributes through
+// that descriptor's /proc/self/fd name, so a link never leads elsewhere.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -21,9 +23,9 @@ constexpr uint8_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAtt
 // The stored bits, or -1 when none are stored (or the file system has no
 // user extended attributes). Read tolerantly: "0x21", "0X21", "21", with
 // or without a final NUL; anything else (a binary blob) counts as absent.
-int stored_bits(const std::string& host_path) {
+int stored_bits(int fd) {
   char buf[64] = {0};
-  const ssize_t n = ::getxattr(host_path.c_str(), kAttrName, buf, sizeof buf - 1);
+  const ssize_t n = ::getxattr(detail::fd_path(fd).c_str(), kAttrName, buf, sizeof buf - 1);
   if (n <= 0) return -1;
   std::string text(buf, static_cast<size_t>(n));
   while (!text.empty() && (text.back() == '\0' || text.back() == ' ' || text.back() == '\n')) {
@@ -41,12 +43,12 @@ int stored_bits(const std::string& host_path) {
 // Writes the stored bits. A file system without user extended attributes
 // (ENOTSUP) keeps only read-only, through the write bit; hidden, system and
 // archive then read as absent. That is not an error.
-int store_bits(const std::string& host_path, uint8_t bits) {
+int store_bits(int fd, uint8_t bits) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string text = "0x";
   if (bits >= 16) text += kHex[bits >> 4];
   text += kHex[bits & 15];
-  if (::setxattr(host_path.c_str(), kAttrName, text.data(), text.size(), 0) != 0 &&
+  if (::setxattr(detail::fd_path(fd).c_str(), kAttrName, text.data(), text.size(), 0) != 0 &&
       errno != ENOTSUP) {
     return errno;
   }
@@ -57,8 +59,8 @@ int store_bits(const std::string& host_path, uint8_t bits) {
 
 namespace detail {
 
-uint8_t host_attr(const std::string& host_path, const struct stat& st) {
-  const int stored = stored_bits(host_path);
+uint8_t host_attr(int fd, const struct stat& st) {
+  const int stored = stored_bits(fd);
   uint8_t attr = stored < 0 ? 0 : static_cast<uint8_t>(stored);
   if (S_ISDIR(st.st_mode)) {
     attr |= kAttrDirectory;
@@ -68,15 +70,16 @@ uint8_t host_attr(const std::string& host_path, const struct stat& st) {
   return attr;
 }
 
-bool host_read_only(const std::string& host_path) {
+bool host_read_only(const std::string& root, const std::string& host_path) {
+  const UniqueFd fd(path_beneath(root, host_path, true));
   struct stat st {};
-  if (::stat(host_path.c_str(), &st) != 0) return false;
-  return (host_attr(host_path, st) & kAttrReadOnly) != 0;
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return false;
+  return (host_attr(fd.fd, st) & kAttrReadOnly) != 0;
 }
 
-void copy_stored_attr(const std::string& from, const std::string& to) {
-  const int stored = stored_bits(from);
-  if (stored >= 0) (void)store_bits(to, static_cast<uint8_t>(stored));
+void copy_stored_attr(int from_fd, int to_fd) {
+  const int stored = stored_bits(from_fd);
+  if (stored >= 0) (void)store_bits(to_fd, static_cast<uint8_t>(stored));
 }
 
 }  // namespace detail
@@ -87,9 +90,10 @@ int get_attr(std::string_view path, uint8_t& attr) noexcept {
     ResolvedPath r;
     const int rc = resolve(path, r);
     if (rc != 0) return detail::dos_form(rc, true);
+    const detail::UniqueFd fd(r.exists ? detail::path_beneath(r.host_root, r.host_path, true) : -1);
     struct stat st {};
-    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0) return 1002;
-    attr = detail::host_attr(r.host_path, st);
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return 1002;
+    attr = detail::host_attr(fd.fd, st);
     return 0;
   } catch (...) {
     return 1008;
@@ -101,8 +105,10 @@ int set_attr(std::string_view path, uint8_t attr) noexcept {
     ResolvedPath r;
     const int rc = resolve(path, r);
     if (rc != 0) return detail::dos_form(rc, true);
+    const detail::UniqueFd fd(r.exists ? detail::path_beneath(r.host_root, r.host_path, true) : -1);
     struct stat st {};
-    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0) return 1002;
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return 1002;
+    const std::string name = detail::fd_path(fd.fd);
     if ((attr & (kAttrVolume | kAttrDirectory)) != 0) return 1005;
     const bool is_dir = S_ISDIR(st.st_mode);
     const mode_t old_mode = st.st_mode & 07777;
@@ -111,15 +117,14 @@ int set_attr(std::string_view path, uint8_t attr) noexcept {
     // first; the final bits are settled after the store (the old ones on
     // failure).
     int err = 0;
-    if (!is_dir && (old_mode & S_IWUSR) == 0 &&
-        ::chmod(r.host_path.c_str(), old_mode | S_IWUSR) != 0) {
+    if (!is_dir && (old_mode & S_IWUSR) == 0 && ::chmod(name.c_str(), old_mode | S_IWUSR) != 0) {
       err = errno;
     }
-    if (err == 0) err = store_bits(r.host_path, attr & kStoredBits);
+    if (err == 0) err = store_bits(fd.fd, attr & kStoredBits);
     if (!is_dir) {
       mode_t mode = old_mode;
       if (err == 0) mode = (attr & kAttrReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-      if (::chmod(r.host_path.c_str(), mode) != 0 && err == 0) err = errno;
+      if (::chmod(name.c_str(), mode) != 0 && err == 0) err = errno;
     }
     return err == 0 ? 0 : detail::error_number(err, detail::Call::kDosFile);
   } catch (...) {

@@ -80,11 +80,13 @@ int append_source(const std::string& source, const std::string& dst_host, detail
   int rc = resolve(source, src);
   if (rc != 0) return rc;
   if (!src.exists) return 53;
+  const std::string& root = src.host_root;
   // The file cannot be copied onto itself; a record-manager file in use or
   // with a hot journal may be half written.
-  if (src.host_path == dst_host || detail::record_manager_busy(src.host_path)) return 70;
-  if (detail::probe_share(src.host_path, detail::share_request(4, true, false)) != 0) return 70;
-  const int fd = host_calls().open(src.host_path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (src.host_path == dst_host || detail::record_manager_busy(root, src.host_path)) return 70;
+  if (detail::probe_share(root, src.host_path, detail::share_request(4, true, false)) != 0)
+    return 70;
+  const int fd = detail::open_beneath(root, src.host_path, O_RDONLY);
   if (fd < 0) return error_number(errno, Call::kFile);
   std::string buf(65536, '\0');
   while (rc == 0) {
@@ -107,18 +109,19 @@ int copy_into(const std::vector<std::string>& sources, const std::string& target
   ResolvedPath dst;
   int rc = resolve(target, dst);
   if (rc != 0) return rc;
+  const std::string& root = dst.host_root;
   struct stat st {};
-  if (dst.exists && ::stat(dst.host_path.c_str(), &st) == 0 &&
-      (S_ISDIR(st.st_mode) || detail::host_read_only(dst.host_path))) {
+  if (dst.exists && detail::stat_beneath(root, dst.host_path, st) == 0 &&
+      (S_ISDIR(st.st_mode) || detail::host_read_only(root, dst.host_path))) {
     return 70;
   }
   if (dst.exists &&
-      (detail::record_manager_busy(dst.host_path) ||
-       detail::probe_share(dst.host_path, detail::share_request(4, false, true)) != 0)) {
+      (detail::record_manager_busy(root, dst.host_path) ||
+       detail::probe_share(root, dst.host_path, detail::share_request(4, false, true)) != 0)) {
     return 70;
   }
   detail::TempFile tf;
-  int err = detail::temp_begin(dst.host_path, tf);
+  int err = detail::temp_begin(root, dst.host_path, tf);
   if (err != 0) return error_number(err, Call::kFile);
   struct timespec times[2] = {};
   for (const std::string& source : sources) {
@@ -178,7 +181,10 @@ int find_program(std::string_view program, ResolvedPath& r) {
     }
   }
   struct stat st {};
-  if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 53;
+  if (!r.exists || detail::stat_beneath(r.host_root, r.host_path, st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return 53;
+  }
   return 0;
 }
 
@@ -236,18 +242,25 @@ int run_program(std::string_view program, const std::vector<std::string>& args,
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // Started from a descriptor opened beneath the drive's root, so the
+    // file run is the one checked; the same for the directory it starts in.
+    const detail::UniqueFd program_fd(detail::path_beneath(r.host_root, r.host_path, true));
+    if (program_fd.fd < 0) return 53;
+    const std::string exec_path = detail::fd_path(program_fd.fd);
     std::string dir;
     ResolvedPath cwd;
+    detail::UniqueFd cwd_fd;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (current_dir(0, dir) == 0 &&
         resolve(std::string(1, static_cast<char>('A' + current_drive() - 1)) + ":" + dir, cwd) ==
             0) {
-      posix_spawn_file_actions_addchdir_np(&actions, cwd.host_path.c_str());
+      cwd_fd.fd = detail::path_beneath(cwd.host_root, cwd.host_path, true);
+      if (cwd_fd.fd >= 0) posix_spawn_file_actions_addfchdir_np(&actions, cwd_fd.fd);
     }
     pid_t pid = 0;
     const int err =
-        posix_spawn(&pid, r.host_path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&pid, exec_path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return err == ENOENT ? 53 : 70;
     int status = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos/dos_internal.h"
 
@@ -123,8 +124,8 @@ int run_time_form(int dos_number) noexcept {
 
 namespace {
 
-int default_open(const char* path, int flags, int mode) {
-  return ::open(path, flags, mode);
+int default_open(int dir, const char* path, int flags, int mode) {
+  return detail::openat2_beneath(dir, path, flags, mode);
 }
 long default_write(int fd, const void* buf, unsigned long n) {
   return ::write(fd, buf, n);
@@ -132,14 +133,14 @@ long default_write(int fd, const void* buf, unsigned long n) {
 long default_read(int fd, void* buf, unsigned long n) {
   return ::read(fd, buf, n);
 }
-int default_mkdir(const char* path, unsigned mode) {
-  return ::mkdir(path, mode);
+int default_mkdir(int dir, const char* name, unsigned mode) {
+  return ::mkdirat(dir, name, mode);
 }
-int default_rename(const char* from, const char* to) {
-  return ::rename(from, to);
+int default_rename(int from_dir, const char* from, int to_dir, const char* to) {
+  return ::renameat(from_dir, from, to_dir, to);
 }
-int default_unlink(const char* path) {
-  return ::unlink(path);
+int default_unlink(int dir, const char* name) {
+  return ::unlinkat(dir, name, 0);
 }
 
 HostCalls default_calls() noexcept {

@@ -59,22 +59,32 @@ void access_of(uint16_t kind, int access, bool& read, bool& write) {
   }
 }
 
-// Opens the host file with the widest host access that works: read and
-// write lets the descriptor take the sharing gate; our own flags decide
-// what the channel may do.
-int open_host(const std::string& host_path, bool create, bool read, bool write, bool& fd_writes) {
-  const int extra = O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = host_calls().open(host_path.c_str(), O_RDWR | extra, 0666);
+// Opens the host file, beneath its drive's root, with the widest host
+// access that works: read and write lets the descriptor take the sharing
+// gate; our own flags decide what the channel may do. A private file is
+// never reached through a final symbolic link and is created 0600.
+int open_host(const ResolvedPath& r, bool create, bool priv, bool read, bool write,
+              bool& fd_writes) {
+  const int extra = (create ? O_CREAT : 0) | (priv ? O_NOFOLLOW : 0);
+  const int mode = priv ? 0600 : 0666;
+  int fd = detail::open_beneath(r.host_root, r.host_path, O_RDWR | extra, mode);
   fd_writes = fd >= 0;
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
     if (!write) {
-      fd = host_calls().open(host_path.c_str(), O_RDONLY | extra, 0666);
+      fd = detail::open_beneath(r.host_root, r.host_path, O_RDONLY | extra, mode);
     } else if (!read) {
-      fd = host_calls().open(host_path.c_str(), O_WRONLY | extra, 0666);
+      fd = detail::open_beneath(r.host_root, r.host_path, O_WRONLY | extra, mode);
       fd_writes = fd >= 0;
     }
   }
   return fd;
+}
+
+// A private file must be a plain file of its own: not a link (ELOOP from
+// O_NOFOLLOW), not a device or pipe. 0 or 70.
+int check_private(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : 70;
 }
 
 int seek_to(int fd, int64_t pos) {
@@ -125,6 +135,7 @@ namespace {
 // What an OPEN asks for, decoded from its mode word.
 struct OpenRequest {
   uint16_t kind = 0;
+  bool priv = false;  // kModePrivate
   int access = 0;
   int sharing = 0;
   bool read = false;
@@ -137,10 +148,17 @@ int check_target(std::string_view path, OpenRequest& req, ResolvedPath& r, bool&
   int rc = resolve(path, r);
   if (rc != 0) return rc;
   struct stat st {};
-  exists = r.exists && ::stat(r.host_path.c_str(), &st) == 0;
+  exists = r.exists && detail::stat_beneath(r.host_root, r.host_path, st) == 0;
+  if (req.priv) {  // a link in a private file's place is refused, not followed
+    struct stat link {};
+    if (detail::stat_beneath(r.host_root, r.host_path, link, false) == 0) {
+      if (!S_ISREG(link.st_mode)) return 70;
+      exists = true;
+    }
+  }
   if (exists && S_ISDIR(st.st_mode)) return 75;
   if (!exists && !req.write) return 53;
-  if (exists && req.write && detail::host_read_only(r.host_path)) {
+  if (exists && req.write && detail::host_read_only(r.host_root, r.host_path)) {
     // Checked here: root would write the file regardless of its bits.
     const bool any_access = (req.kind == kModeRandom || req.kind == kModeBinary) && req.access == 0;
     if (!any_access) return 70;
@@ -159,6 +177,7 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
     req.kind = mode & 0xFF;
     req.access = (mode >> 8) & 3;
     req.sharing = (mode >> 12) & 7;
+    req.priv = (mode & kModePrivate) != 0;
     if (!valid_kind(req.kind) || req.sharing > 4) return 54;
     access_of(req.kind, req.access, req.read, req.write);
     ResolvedPath r;
@@ -166,9 +185,12 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
     int rc = check_target(path, req, r, exists);
     if (rc != 0) return rc;
     bool fd_writes = false;
-    const int fd = open_host(r.host_path, !exists, req.read, req.write, fd_writes);
-    if (fd < 0) return error_number(errno, Call::kFile);
-    rc = detail::take_share(fd, fd_writes, detail::share_request(req.sharing, req.read, req.write));
+    const int fd = open_host(r, !exists, req.priv, req.read, req.write, fd_writes);
+    if (fd < 0) return errno == ELOOP && req.priv ? 70 : error_number(errno, Call::kFile);
+    rc = req.priv ? check_private(fd) : 0;
+    if (rc == 0)
+      rc = detail::take_share(fd, fd_writes,
+                              detail::share_request(req.sharing, req.read, req.write));
     // Output empties the file only once the sharing check let it in.
     if (rc == 0 && req.kind == kModeOutput && ::ftruncate(fd, 0) != 0) {
       rc = error_number(errno, Call::kFile);

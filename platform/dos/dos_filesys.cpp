@@ -39,12 +39,12 @@ bool companion_base(const std::string& name, std::string& base) {
   return false;
 }
 
-std::vector<std::string> companions_of(const std::string& host_path) {
+std::vector<std::string> companions_of(const std::string& root, const std::string& host_path) {
   std::vector<std::string> out;
   for (std::string_view suffix : kCompanionSuffixes) {
     const std::string companion = host_path + std::string(suffix);
     struct stat st {};
-    if (::lstat(companion.c_str(), &st) == 0) out.push_back(companion);
+    if (stat_beneath(root, companion, st, false) == 0) out.push_back(companion);
   }
   return out;
 }
@@ -52,14 +52,15 @@ std::vector<std::string> companions_of(const std::string& host_path) {
 // The contract with platform/btrieve (see dos.h): every open of a record-
 // manager file holds an OFD read lock on byte 0 of "<host name>-lock". A
 // write-lock probe there fails while any process has the file open.
-bool record_manager_busy(const std::string& host_path) {
+bool record_manager_busy(const std::string& root, const std::string& host_path) {
   struct stat st {};
   const std::string journal = host_path + "-journal";
-  if (::stat(journal.c_str(), &st) == 0 && st.st_size > 0) return true;  // hot journal
+  if (stat_beneath(root, journal, st) == 0 && st.st_size > 0) return true;  // hot journal
   const std::string lock = host_path + "-lock";
-  int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  // Opened directly, not through host_calls(): a probe, never a failure.
+  int fd = probe_beneath(root, lock, O_RDWR);
   const bool writable = fd >= 0;
-  if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);  // read-only media
+  if (fd < 0) fd = probe_beneath(root, lock, O_RDONLY);  // read-only media
   if (fd < 0) return false;
   struct flock fl {};
   fl.l_type = F_WRLCK;
@@ -76,9 +77,31 @@ bool record_manager_busy(const std::string& host_path) {
   return busy;
 }
 
-int temp_begin(const std::string& target_host_path, TempFile& tf) noexcept {
+int unlink_beneath(const std::string& root, const std::string& host_path) noexcept {
+  std::string name;
+  const UniqueFd dir(parent_beneath(root, host_path, name));
+  if (dir.fd < 0) return errno;
+  return host_calls().unlink(dir.fd, name.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_beneath(const std::string& root, const std::string& from,
+                   const std::string& to) noexcept {
+  std::string from_name;
+  std::string to_name;
+  const UniqueFd from_dir(parent_beneath(root, from, from_name));
+  if (from_dir.fd < 0) return errno;
+  const UniqueFd to_dir(parent_beneath(root, to, to_name));
+  if (to_dir.fd < 0) return errno;
+  return host_calls().rename(from_dir.fd, from_name.c_str(), to_dir.fd, to_name.c_str()) == 0
+             ? 0
+             : errno;
+}
+
+int temp_begin(const std::string& root, const std::string& target_host_path,
+               TempFile& tf) noexcept {
   static unsigned counter = 0;
   tf = TempFile();
+  tf.root = root;
   tf.target_path = target_host_path;
   const size_t slash = target_host_path.rfind('/');
   const std::string dir = target_host_path.substr(0, slash + 1);
@@ -86,7 +109,7 @@ int temp_begin(const std::string& target_host_path, TempFile& tf) noexcept {
     // A dot-file: invisible to every DOS service while it exists.
     tf.temp_path =
         dir + ".tx-replace-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    tf.fd = host_calls().open(tf.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    tf.fd = open_beneath(root, tf.temp_path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (tf.fd >= 0) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -101,18 +124,16 @@ int temp_commit(TempFile& tf) noexcept {
   int err = ::fsync(tf.fd) == 0 ? 0 : errno;
   if (::close(tf.fd) != 0 && err == 0) err = errno;
   tf.fd = -1;
-  if (err == 0 && host_calls().rename(tf.temp_path.c_str(), tf.target_path.c_str()) != 0)
-    err = errno;
+  if (err == 0) err = rename_beneath(tf.root, tf.temp_path, tf.target_path);
   if (err != 0) {
-    (void)::unlink(tf.temp_path.c_str());
+    (void)unlink_beneath(tf.root, tf.temp_path);
     return err;
   }
-  const size_t slash = tf.target_path.rfind('/');
-  const int dfd = ::open(slash == 0 ? "/" : tf.target_path.substr(0, slash).c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    (void)::fsync(dfd);  // the rename itself survives a crash
-    ::close(dfd);
+  std::string name;
+  const UniqueFd dir(parent_beneath(tf.root, tf.target_path, name));
+  if (dir.fd >= 0) {
+    const UniqueFd dfd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.fd >= 0) (void)::fsync(dfd.fd);  // the rename itself survives a crash
   }
   return 0;
 }
@@ -120,7 +141,7 @@ int temp_commit(TempFile& tf) noexcept {
 void temp_abort(TempFile& tf) noexcept {
   if (tf.fd >= 0) ::close(tf.fd);
   tf.fd = -1;
-  if (!tf.temp_path.empty()) (void)::unlink(tf.temp_path.c_str());
+  if (!tf.temp_path.empty()) (void)unlink_beneath(tf.root, tf.temp_path);
 }
 
 }  // namespace detail
@@ -132,13 +153,15 @@ using detail::error_number;
 
 // Deletes one host file with its companions. 70 for a read-only file or a
 // record-manager file in use: checked here, since root would not be stopped.
-int delete_host_file(const std::string& host_path) {
-  if (detail::host_read_only(host_path)) return 70;
-  if (detail::record_manager_busy(host_path)) return 70;
-  if (detail::probe_share(host_path, detail::exclusive_use()) != 0) return 70;  // open elsewhere
-  if (host_calls().unlink(host_path.c_str()) != 0) return error_number(errno, Call::kFile);
-  for (const std::string& c : detail::companions_of(host_path))
-    (void)host_calls().unlink(c.c_str());
+int delete_host_file(const std::string& root, const std::string& host_path) {
+  if (detail::host_read_only(root, host_path)) return 70;
+  if (detail::record_manager_busy(root, host_path)) return 70;
+  if (detail::probe_share(root, host_path, detail::exclusive_use()) != 0)
+    return 70;  // open elsewhere
+  if (const int err = detail::unlink_beneath(root, host_path); err != 0)
+    return error_number(err, Call::kFile);
+  for (const std::string& c : detail::companions_of(root, host_path))
+    (void)detail::unlink_beneath(root, c);
   return 0;
 }
 
@@ -157,7 +180,7 @@ int delete_file(std::string_view path) noexcept {
     for (const FoundEntry& e : found) {
       ResolvedPath r;
       rc = resolve(std::string(dir) + e.name, r);
-      if (rc == 0) rc = r.exists ? delete_host_file(r.host_path) : 53;
+      if (rc == 0) rc = r.exists ? delete_host_file(r.host_root, r.host_path) : 53;
       if (rc != 0 && first_error == 0) first_error = rc;
     }
     return first_error;
@@ -176,16 +199,17 @@ int rename_file(std::string_view from, std::string_view to) noexcept {
     if (!src.exists) return 53;
     if (src.drive != dst.drive) return 74;
     if (dst.exists && src.host_path != dst.host_path) return 58;
+    const std::string& root = src.host_root;
     // Moving an open record-manager file would split it from its journal.
-    if (detail::record_manager_busy(src.host_path)) return 70;
-    if (detail::probe_share(src.host_path, detail::exclusive_use()) != 0) return 70;
-    const std::vector<std::string> companions = detail::companions_of(src.host_path);
-    if (host_calls().rename(src.host_path.c_str(), dst.host_path.c_str()) != 0) {
-      return error_number(errno, Call::kFile);
+    if (detail::record_manager_busy(root, src.host_path)) return 70;
+    if (detail::probe_share(root, src.host_path, detail::exclusive_use()) != 0) return 70;
+    const std::vector<std::string> companions = detail::companions_of(root, src.host_path);
+    if (const int err = detail::rename_beneath(root, src.host_path, dst.host_path); err != 0) {
+      return error_number(err, Call::kFile);
     }
     for (const std::string& c : companions) {
       const std::string suffix = c.substr(src.host_path.size());
-      (void)host_calls().rename(c.c_str(), (dst.host_path + suffix).c_str());
+      (void)detail::rename_beneath(root, c, dst.host_path + suffix);
     }
     return 0;
   } catch (...) {
@@ -199,7 +223,10 @@ int make_dir(std::string_view path) noexcept {
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
     if (r.exists) return 75;
-    if (host_calls().mkdir(r.host_path.c_str(), 0777) != 0)
+    std::string name;
+    const detail::UniqueFd dir(detail::parent_beneath(r.host_root, r.host_path, name));
+    if (dir.fd < 0) return error_number(errno, Call::kMakeDir);
+    if (host_calls().mkdir(dir.fd, name.c_str(), 0777) != 0)
       return error_number(errno, Call::kMakeDir);
     return 0;
   } catch (...) {
@@ -213,7 +240,10 @@ int remove_dir(std::string_view path) noexcept {
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
     struct stat st {};
-    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
+    if (!r.exists || detail::stat_beneath(r.host_root, r.host_path, st, false) != 0 ||
+        !S_ISDIR(st.st_mode)) {
+      return 76;
+    }
     if (r.dos_path.size() <= 3) return 75;  // a drive's root
     // DOS refuses to remove any drive's current directory.
     for (const DriveEntry& d : drive_map()) {
@@ -223,7 +253,10 @@ int remove_dir(std::string_view path) noexcept {
       if (resolve(std::string(1, d.letter) + ":" + cur, c) == 0 && c.host_path == r.host_path)
         return 75;
     }
-    if (::rmdir(r.host_path.c_str()) != 0) return error_number(errno, Call::kPath);
+    std::string name;
+    const detail::UniqueFd dir(detail::parent_beneath(r.host_root, r.host_path, name));
+    if (dir.fd < 0 || ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR) != 0)
+      return error_number(errno, Call::kPath);
     return 0;
   } catch (...) {
     return 7;
@@ -235,19 +268,22 @@ int replace_file(std::string_view path, std::string_view bytes) noexcept {
     ResolvedPath r;
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
+    const std::string& root = r.host_root;
     struct stat st {};
-    const bool had_file = r.exists && ::stat(r.host_path.c_str(), &st) == 0;
+    detail::UniqueFd old_fd(r.exists ? detail::path_beneath(root, r.host_path, true) : -1);
+    const bool had_file = old_fd.fd >= 0 && ::fstat(old_fd.fd, &st) == 0;
     if (had_file) {
-      if (S_ISDIR(st.st_mode) || detail::host_read_only(r.host_path)) return 70;
-      if (detail::record_manager_busy(r.host_path)) return 70;
-      if (detail::probe_share(r.host_path, detail::share_request(4, false, true)) != 0) return 70;
+      if (S_ISDIR(st.st_mode) || detail::host_read_only(root, r.host_path)) return 70;
+      if (detail::record_manager_busy(root, r.host_path)) return 70;
+      if (detail::probe_share(root, r.host_path, detail::share_request(4, false, true)) != 0)
+        return 70;
     }
     detail::TempFile tf;
-    int err = detail::temp_begin(r.host_path, tf);
+    int err = detail::temp_begin(root, r.host_path, tf);
     if (err == 0) err = detail::temp_write(tf, bytes);
     if (err == 0 && had_file) {  // st holds the file's bits only then
       (void)::fchmod(tf.fd, st.st_mode & 07777);
-      detail::copy_stored_attr(r.host_path, tf.temp_path);
+      detail::copy_stored_attr(old_fd.fd, tf.fd);
     }
     if (err == 0) return (err = detail::temp_commit(tf)) == 0 ? 0 : error_number(err, Call::kFile);
     detail::temp_abort(tf);
@@ -264,7 +300,10 @@ int file_length(std::string_view path, int64_t& bytes) noexcept {
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
     struct stat st {};
-    if (!r.exists || ::stat(r.host_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 53;
+    if (!r.exists || detail::stat_beneath(r.host_root, r.host_path, st) != 0 ||
+        S_ISDIR(st.st_mode)) {
+      return 53;
+    }
     bytes = st.st_size;
     return 0;
   } catch (...) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,55 @@ struct DosState {
 // (init_from_environment) unless a drive map was set before.
 DosState& state() noexcept;
 
+// ------------------------------------------------ host access beneath a root
+// Every host call reaches its file from the drive's root (dos_beneath.cpp):
+// openat2 with RESOLVE_BENEATH, so a symbolic link that leads out of the
+// drive answers as a missing file (ENOENT), one that stays inside works.
+// Host paths stay absolute text ("<root>/TAX/X.DAT"); root is the drive's
+// host_root ("" for the host's "/").
+
+// A descriptor closed when it goes out of scope.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) noexcept : fd(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() noexcept {
+    const int out = fd;
+    fd = -1;
+    return out;
+  }
+  int fd = -1;
+};
+
+// openat2(dir, path, flags, mode, RESOLVE_BENEATH): the default of
+// host_calls().open. A descriptor, or -1 with errno.
+int openat2_beneath(int dir, const char* path, int flags, int mode) noexcept;
+// Opens host_path (under root) through host_calls().open, with O_CLOEXEC.
+// A descriptor, or -1 with errno (ENOENT for a way out of the drive).
+int open_beneath(const std::string& root, const std::string& host_path, int flags,
+                 int mode = 0) noexcept;
+// The same open made directly, not through host_calls(): for probes and
+// look-ups, which answer "no" rather than fail.
+int probe_beneath(const std::string& root, const std::string& host_path, int flags) noexcept;
+// An O_PATH descriptor of host_path; follow = false names a final
+// symbolic link itself. -1 with errno as open_beneath.
+int path_beneath(const std::string& root, const std::string& host_path, bool follow) noexcept;
+// fstat of path_beneath. 0 or errno.
+int stat_beneath(const std::string& root, const std::string& host_path, struct stat& st,
+                 bool follow = true) noexcept;
+// An O_PATH descriptor of the directory that holds host_path, with the
+// last component in name: for the calls that act on a name itself
+// (unlinkat, renameat, mkdirat). -1 with errno.
+int parent_beneath(const std::string& root, const std::string& host_path,
+                   std::string& name) noexcept;
+// "/proc/self/fd/N": the name of exactly the file behind fd, for host
+// calls that have no descriptor form (chmod, getxattr, setxattr).
+std::string fd_path(int fd);
+
 // ------------------------------------------------------------ DOS paths
 struct ParsedPath {
   char drive = 0;  // 'A' to 'Z'
@@ -44,21 +94,24 @@ int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexc
 // One component cut to 8.3 and upper-cased; false for a name DOS refuses.
 bool normalise_component(std::string_view raw, bool wild, std::string& out);
 
-// Walks the first count components of p as directories. 0 with host_dir,
-// or 76 when one is missing or not a directory.
+// Walks the first count components of p as directories, beneath the
+// drive's root. 0 with host_dir, or 76 when one is missing, is not a
+// directory or leads out of the drive.
 int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept;
-// Host name in host_dir that DOS sees as dos_name, looked up without regard
-// to case. The exact upper-case name wins; otherwise the smallest host name
-// in byte order, so the answer never depends on the directory's order.
-bool lookup_entry(const std::string& host_dir, const std::string& dos_name, std::string& host_name);
+// Host name in the directory dir_fd that DOS sees as dos_name, looked up
+// without regard to case. The exact upper-case name wins; otherwise the
+// smallest host name in byte order, so the answer never depends on the
+// directory's order.
+bool lookup_entry(int dir_fd, const std::string& dos_name, std::string& host_name);
 
 struct HostEntry {
   std::string dos_name;   // upper case
   std::string host_name;  // as on the host
 };
-// The entries of host_dir that DOS can see, one per DOS name, sorted by DOS
-// name. errno_out receives the failing errno (0 on success).
-std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out);
+// The entries of host_dir (under root) that DOS can see, one per DOS name,
+// sorted by DOS name. errno_out receives the failing errno (0 on success).
+std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
+                                int& errno_out);
 
 std::string host_join(const std::string& dir, const std::string& name);
 std::string dos_text(const ParsedPath& p, size_t count);
@@ -90,11 +143,13 @@ int run_time_form(int dos_number) noexcept;
 
 // ------------------------------------------------------------- attributes
 // Attribute bits of a host file as DOS reports them (directory bit from
-// the host type, read-only from the stored bits or the write bit).
-uint8_t host_attr(const std::string& host_path, const struct stat& st);
-bool host_read_only(const std::string& host_path);
-// Copies the stored DOS attributes of from onto to (for replace_file).
-void copy_stored_attr(const std::string& from, const std::string& to);
+// the host type, read-only from the stored bits or the write bit); fd is
+// a descriptor of the file (O_PATH is enough), st its fstat.
+uint8_t host_attr(int fd, const struct stat& st);
+bool host_read_only(const std::string& root, const std::string& host_path);
+// Copies the stored DOS attributes of the file behind from_fd onto the
+// one behind to_fd (for replace_file).
+void copy_stored_attr(int from_fd, int to_fd);
 
 // ------------------------------------------- record-manager companions
 // The suffixes of a record-manager file's companions: its journal and its
@@ -106,22 +161,29 @@ inline constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-lock"};
 // base receives the host name of the file it belongs to.
 bool companion_base(const std::string& name, std::string& base);
 // Companion host files of host_path that exist beside it.
-std::vector<std::string> companions_of(const std::string& host_path);
+std::vector<std::string> companions_of(const std::string& root, const std::string& host_path);
 // True while another process holds the record-manager file open (an OFD
 // read lock on byte 0 of "<host name>-lock") or its journal is hot.
-bool record_manager_busy(const std::string& host_path);
+bool record_manager_busy(const std::string& root, const std::string& host_path);
+// unlink and rename of one host file beneath root, through host_calls().
+// 0 or errno.
+int unlink_beneath(const std::string& root, const std::string& host_path) noexcept;
+int rename_beneath(const std::string& root, const std::string& from,
+                   const std::string& to) noexcept;
 
 // ------------------------------------------------------- atomic writer
 // Writes a whole file through a temporary host file in the same directory
 // (a name DOS cannot see) and renames it over the target.
 struct TempFile {
   int fd = -1;
+  std::string root;  // the drive's host root
   std::string temp_path;
   std::string target_path;
 };
-int temp_begin(const std::string& target_host_path, TempFile& tf) noexcept;  // 0 or errno
-int temp_write(TempFile& tf, std::string_view bytes) noexcept;               // 0 or errno
-int temp_commit(TempFile& tf) noexcept;                                      // 0 or errno
+int temp_begin(const std::string& root, const std::string& target_host_path,
+               TempFile& tf) noexcept;                          // 0 or errno
+int temp_write(TempFile& tf, std::string_view bytes) noexcept;  // 0 or errno
+int temp_commit(TempFile& tf) noexcept;                         // 0 or errno
 void temp_abort(TempFile& tf) noexcept;
 
 // Writes all bytes through host_calls().write. 0 or errno.

@@ -1,8 +1,11 @@
 // dos_paths.cpp: DOS paths to host paths. Parsing (drive, "\" and "/",
 // "." and "..", 8.3 cutting), confinement to the drive's root, and the
 // case-insensitive look-up of each component, done on every call with no
-// cache. The drive map and current directories are in drive_map.cpp.
+// cache. Every directory is opened beneath the drive's root
+// (dos_beneath.cpp). The drive map and current directories are in
+// drive_map.cpp.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,12 +40,30 @@ bool valid_part(std::string_view part, size_t max_len) {
 }
 
 // True when host name is "<other>-journal" or "<other>-lock" and <other>
-// exists beside it: a companion of a record-manager file, which DOS must
-// not see.
-bool is_companion(const std::string& host_dir, const std::string& name) {
+// exists beside it in dir_fd: a companion of a record-manager file, which
+// DOS must not see.
+bool is_companion(int dir_fd, const std::string& name) {
   std::string base;
   struct stat st {};
-  return companion_base(name, base) && ::lstat(host_join(host_dir, base).c_str(), &st) == 0;
+  return companion_base(name, base) &&
+         ::fstatat(dir_fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The entries of the directory dir_fd (an O_PATH descriptor will do).
+// errno_out receives the failing errno (0 on success).
+std::set<std::string> read_names(int dir_fd, int& errno_out) {
+  errno_out = 0;
+  std::set<std::string> names;
+  const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    errno_out = errno;
+    if (fd >= 0) ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) names.insert(e->d_name);
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace
@@ -119,7 +140,9 @@ int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexc
         continue;
       }
       std::string part;
-      if (!normalise_component(raw, wild_last && last, part)) return 64;
+      // Kept: DOS answers "path not found" for a directory part it refuses
+      // ("A.B.C\X.TXT"), and "bad file name" only for the last part.
+      if (!normalise_component(raw, wild_last && last, part)) return last ? 64 : 76;
       out.parts.push_back(part);
     }
     return 0;
@@ -128,38 +151,33 @@ int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexc
   }
 }
 
-bool lookup_entry(const std::string& host_dir, const std::string& dos_name,
-                  std::string& host_name) {
+bool lookup_entry(int dir_fd, const std::string& dos_name, std::string& host_name) {
   struct stat st {};
-  if (::lstat(host_join(host_dir, dos_name).c_str(), &st) == 0) {
+  if (::fstatat(dir_fd, dos_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     host_name = dos_name;  // the name this layer creates: the common case
     return true;
   }
-  DIR* dir = ::opendir(host_dir.c_str());
-  if (dir == nullptr) return false;
+  int err = 0;
   bool found = false;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (!is_dos_name(name) || upper_ascii(name) != dos_name || is_companion(host_dir, name))
-      continue;
+  for (const std::string& name : read_names(dir_fd, err)) {
+    if (!is_dos_name(name) || upper_ascii(name) != dos_name || is_companion(dir_fd, name)) continue;
     if (!found || name < host_name) host_name = name;
     found = true;
   }
-  ::closedir(dir);
   return found;
 }
 
-std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out) {
+std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
+                                int& errno_out) {
   errno_out = 0;
   std::vector<HostEntry> result;
-  DIR* dir = ::opendir(host_dir.c_str());
-  if (dir == nullptr) {
+  const UniqueFd dir(path_beneath(root, host_dir, true));
+  if (dir.fd < 0) {
     errno_out = errno;
     return result;
   }
-  std::set<std::string> all;
-  while (const dirent* e = ::readdir(dir)) all.insert(e->d_name);
-  ::closedir(dir);
+  const std::set<std::string> all = read_names(dir.fd, errno_out);
+  if (errno_out != 0) return result;
   std::map<std::string, std::string> best;  // DOS name -> host name
   for (const std::string& name : all) {
     if (!is_dos_name(name)) continue;
@@ -179,13 +197,20 @@ std::vector<HostEntry> list_dir(const std::string& host_dir, int& errno_out) {
 
 int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept {
   try {
-    host_dir = p.entry->host_root.empty() ? "/" : p.entry->host_root;
+    const std::string& root = p.entry->host_root;
+    host_dir = root.empty() ? "/" : root;
+    UniqueFd dir(path_beneath(root, host_dir, true));
+    if (dir.fd < 0) return 76;
     for (size_t i = 0; i < count && i < p.parts.size(); ++i) {
       std::string name;
-      if (!lookup_entry(host_dir, p.parts[i], name)) return 76;
+      if (!lookup_entry(dir.fd, p.parts[i], name)) return 76;
       host_dir = host_join(host_dir, name);
+      // Resolved from the root again: a link here may lead anywhere
+      // inside the drive, and nowhere outside it.
+      UniqueFd next(path_beneath(root, host_dir, true));
       struct stat st {};
-      if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
+      if (next.fd < 0 || ::fstat(next.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
+      std::swap(dir.fd, next.fd);
     }
     return 0;
   } catch (...) {
@@ -213,6 +238,7 @@ int resolve(std::string_view path, ResolvedPath& out) noexcept {
     int rc = detail::parse_dos_path(trimmed, false, p);
     if (rc != 0) return rc;
     out.drive = p.drive;
+    out.host_root = p.entry->host_root;
     std::string dir;
     const size_t n = p.parts.size();
     rc = detail::walk_dirs(p, n == 0 ? 0 : n - 1, dir);
@@ -223,9 +249,14 @@ int resolve(std::string_view path, ResolvedPath& out) noexcept {
       out.exists = true;
       return 0;
     }
+    const detail::UniqueFd dir_fd(detail::path_beneath(out.host_root, dir, true));
+    if (dir_fd.fd < 0) return 76;
     std::string name;
-    out.exists = detail::lookup_entry(dir, p.parts.back(), name);
-    out.host_path = detail::host_join(dir, out.exists ? name : p.parts.back());
+    const bool found = detail::lookup_entry(dir_fd.fd, p.parts.back(), name);
+    out.host_path = detail::host_join(dir, found ? name : p.parts.back());
+    // A link that leads out of the drive, or nowhere, is no file.
+    struct stat st {};
+    out.exists = found && detail::stat_beneath(out.host_root, out.host_path, st) == 0;
     return 0;
   } catch (...) {
     return 7;
@@ -239,18 +270,23 @@ bool is_dos_name(std::string_view host_name) noexcept {
          detail::valid_part(host_name.substr(dot + 1), 3);
 }
 
-bool file_exists(std::string_view path) noexcept {
+namespace {
+
+bool resolved_type(std::string_view path, mode_t type) {
   ResolvedPath r;
   struct stat st {};
-  return resolve(path, r) == 0 && r.exists && ::stat(r.host_path.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return resolve(path, r) == 0 && r.exists &&
+         detail::stat_beneath(r.host_root, r.host_path, st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+}  // namespace
+
+bool file_exists(std::string_view path) noexcept {
+  return resolved_type(path, S_IFREG);
 }
 
 bool dir_exists(std::string_view path) noexcept {
-  ResolvedPath r;
-  struct stat st {};
-  return resolve(path, r) == 0 && r.exists && ::stat(r.host_path.c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+  return resolved_type(path, S_IFDIR);
 }
 
 }  // namespace platform::dos

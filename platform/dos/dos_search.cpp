@@ -51,11 +51,10 @@ void pack_time(time_t when, uint16_t& time, uint16_t& date) {
   date = static_cast<uint16_t>((year << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-FoundEntry make_entry(const std::string& name, const std::string& host_path,
-                      const struct stat& st) {
+FoundEntry make_entry(const std::string& name, int fd, const struct stat& st) {
   FoundEntry e;
   e.name = name;
-  e.attr = detail::host_attr(host_path, st);
+  e.attr = detail::host_attr(fd, st);
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
   pack_time(st.st_mtime, e.time, e.date);
   return e;
@@ -95,23 +94,27 @@ int find_files(std::string_view spec, uint16_t attr, std::vector<FoundEntry>& ou
     if (detail::walk_dirs(p, p.parts.size(), host_dir) != 0) return 1003;
     std::string pat;
     if (!detail::normalise_component(pattern, true, pat)) return 1003;
+    const std::string& root = p.entry->host_root;
     int err = 0;
-    const std::vector<detail::HostEntry> entries = detail::list_dir(host_dir, err);
+    const std::vector<detail::HostEntry> entries = detail::list_dir(root, host_dir, err);
     if (err != 0) return detail::error_number(err, detail::Call::kDosPath);
     if ((attr & kAttrDirectory) != 0 && !p.parts.empty()) {
+      const detail::UniqueFd fd(detail::path_beneath(root, host_dir, true));
       struct stat st {};
       for (const char* dot : {".", ".."}) {
-        if (dos_match(pat, dot) && ::stat(host_dir.c_str(), &st) == 0) {
-          out.push_back(make_entry(dot, host_dir, st));
+        if (dos_match(pat, dot) && fd.fd >= 0 && ::fstat(fd.fd, &st) == 0) {
+          out.push_back(make_entry(dot, fd.fd, st));
         }
       }
     }
     for (const detail::HostEntry& e : entries) {
       if (!dos_match(pat, e.dos_name)) continue;
-      const std::string host_path = detail::host_join(host_dir, e.host_name);
+      // Vanished, dangling, or a link that leads out of the drive: not seen.
+      const detail::UniqueFd fd(
+          detail::path_beneath(root, detail::host_join(host_dir, e.host_name), true));
       struct stat st {};
-      if (::stat(host_path.c_str(), &st) != 0) continue;  // vanished or dangling
-      FoundEntry found = make_entry(e.dos_name, host_path, st);
+      if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) continue;
+      FoundEntry found = make_entry(e.dos_name, fd.fd, st);
       if (passes_filter(found.attr, attr)) out.push_back(std::move(found));
     }
     return out.empty() ? 1018 : 0;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dos/dos_internal.h"
+
 namespace platform::dos::detail {
 namespace {
 
@@ -63,8 +65,9 @@ bool conflicts(int fd, const ShareRequest& req) {
 
 }  // namespace
 
-int probe_share(const std::string& host_path, const ShareRequest& req) noexcept {
-  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+int probe_share(const std::string& root, const std::string& host_path,
+                const ShareRequest& req) noexcept {
+  const int fd = probe_beneath(root, host_path, O_RDONLY);
   if (fd < 0) return 0;  // nothing to share: the caller meets the real error
   const bool conflict = conflicts(fd, req);
   ::close(fd);

@@ -20,10 +20,11 @@ ShareRequest share_request(int sharing, bool read, bool write) noexcept;
 // holds its lock bytes on fd until fd is closed. 0, or 70 on a conflict.
 int take_share(int fd, bool can_write_fd, const ShareRequest& req) noexcept;
 // The same check for a whole-file operation (delete, rename, replace,
-// copy) that holds nothing. 0, or 70 while another open forbids it.
-// Call it only after record_manager_busy: opening and closing a database
-// file would drop the POSIX locks SQLite holds on it in this process.
-int probe_share(const std::string& host_path, const ShareRequest& req) noexcept;
+// copy) that holds nothing; host_path is opened beneath root. 0, or 70 while another open forbids
+// it. Call it only after record_manager_busy: opening and closing a database file would drop the
+// POSIX locks SQLite holds on it in this process.
+int probe_share(const std::string& root, const std::string& host_path,
+                const ShareRequest& req) noexcept;
 // An operation that no open of the file may overlap (delete, rename).
 inline ShareRequest exclusive_use() noexcept {
   ShareRequest req;

@@ -2,6 +2,7 @@
 // drive's current directory as DOS keeps them (TXCURDIR at start), CHDIR,
 // the remote-drive IOCTL and the environment. Path parsing and look-up
 // are in dos_paths.cpp.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -104,19 +105,62 @@ int set_drive_map(std::string_view spec) noexcept {
   }
 }
 
-int init_from_environment() noexcept {
-  detail::state();  // marks the state initialised before it is filled
-  const std::string drives = getenv_text("TXDRIVES");
-  int rc = drives.empty() ? set_drive_map("C=.") : set_drive_map(drives);
-  if (rc != 0) return rc;
-  const std::string cur = getenv_text("TXCURDIR");
-  if (cur.empty()) return 0;
-  if (cur.size() >= 2 && cur[1] == ':') {
-    const int drive = std::toupper(static_cast<unsigned char>(cur[0])) - 'A' + 1;
-    if (set_current_drive(drive) != 0) return 68;
+namespace {
+
+// Each host folder of the map exists and is a directory; a drive marked
+// "notready" (a drive with no disc) need not. 0, or 76 with problem.
+int check_folders(std::string& problem) {
+  for (const DriveEntry& d : detail::state().drives) {
+    if (d.not_ready) continue;
+    const std::string folder = d.host_root.empty() ? "/" : d.host_root;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+      problem = "TXDRIVES: the folder of drive " + std::string(1, d.letter) + ": (" + folder +
+                ") does not exist";
+      return 76;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      problem = "TXDRIVES: the folder of drive " + std::string(1, d.letter) + ": (" + folder +
+                ") is not a directory";
+      return 76;
+    }
   }
-  rc = change_dir(cur);
-  return rc;
+  return 0;
+}
+
+}  // namespace
+
+int init_from_environment(std::string& problem) noexcept {
+  try {
+    problem.clear();
+    detail::state();  // marks the state initialised before it is filled
+    const std::string drives = getenv_text("TXDRIVES");
+    int rc = drives.empty() ? set_drive_map("C=.") : set_drive_map(drives);
+    if (rc != 0) {
+      problem = "TXDRIVES cannot be read: \"" + drives + "\"";
+      return rc;
+    }
+    if ((rc = check_folders(problem)) != 0) return rc;
+    const std::string cur = getenv_text("TXCURDIR");
+    if (cur.empty()) return 0;
+    if (cur.size() >= 2 && cur[1] == ':') {
+      const int drive = std::toupper(static_cast<unsigned char>(cur[0])) - 'A' + 1;
+      if (set_current_drive(drive) != 0) {
+        problem = "TXCURDIR names a drive that is not mapped: \"" + cur + "\"";
+        return 68;
+      }
+    }
+    rc = change_dir(cur);
+    if (rc != 0) problem = "TXCURDIR names no directory of the drive map: \"" + cur + "\"";
+    return rc;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int init_from_environment() noexcept {
+  std::string problem;
+  return init_from_environment(problem);
 }
 
 const DriveEntry* find_drive(char letter) noexcept {

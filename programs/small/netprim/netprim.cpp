@@ -3,6 +3,10 @@
 // connection becomes the primary one. It takes no arguments, shows
 // nothing, touches no file and verifies no answer: without a shell the
 // requests are made all the same. The calls themselves are platform/netware's.
+// Like every program of the system it first checks the drive map and the
+// workstation id (lib/system's start check, the one part of the library
+// it links), and ends with exit code 1 and a message when one is wrong.
+#include "lib/system/program_start.h"
 #include "platform/netware/netware.h"
 
 namespace {
@@ -36,6 +40,7 @@ uint8_t GetPrimaryConnection() {
 }  // namespace
 
 int main() {
+  if (lib::system::CheckStartSettings() != 0) return 1;
   if (GetPrimaryConnection() == 0) SetPrimaryConnection(GetDefaultConnection());
   return 0;
 }

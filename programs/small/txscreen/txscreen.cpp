@@ -3,11 +3,15 @@
 // character 4 of system-control field 2 when that character holds no type
 // from 1 to 7, and writes the workstation control file. It has its own
 // detection, which knows no EGA or VGA; it draws nothing and sets no trace
-// level. Loading and writing the record, and the fatal screen when the
-// control file cannot be read or written, are lib/system's.
+// level. Like every program of the system it first checks the drive map
+// and the workstation id, and ends with exit code 1 and a message on
+// stderr when one is wrong (it would write another workstation's file).
+// Loading and writing the record, and the fatal screen when the control
+// file cannot be read or written, are lib/system's.
 #include <string>
 
 #include "lib/system/control_record.h"
+#include "lib/system/program_start.h"
 #include "lib/system/screen_memory.h"
 
 namespace {
@@ -26,6 +30,7 @@ int16_t detect_display() noexcept {
 }  // namespace
 
 int main() {
+  if (lib::system::CheckStartSettings() != 0) return 1;
   // This program's fatal control-file screen: one beep, no exception line.
   lib::system::SetSysCtlFatalBrief(true);
   std::string field2 = lib::system::GetSysField(2);

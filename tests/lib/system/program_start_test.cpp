@@ -1,11 +1,13 @@
 // Tests of the start of a main program: the workstation-id check, the
-// trace level from TESTFLAG or field 12, the module name and the reserve.
+// drive-map check, the trace level from TESTFLAG or field 12, the module
+// name and the reserve.
 
 #include "lib/system/program_start.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <string>
 
 #include "lib/system/control_record.h"
@@ -38,8 +40,8 @@ TEST_F(ProgramStartTest, WorkstationIdCheck) {
   };
   const Case cases[] = {
       {"01", 0, "01"},  {"a", 0, "A"},   {"z9", 0, "Z9"}, {"AB", 0, "AB"},
-      {nullptr, 1, ""},  // missing
-      {"", 1, ""},      {"ABC", 1, ""},  {".", 1, ""},    {"*", 1, ""},
+      {nullptr, 0, ""},  // unset or empty: a single workstation
+      {"", 0, ""},      {"ABC", 1, ""},  {".", 1, ""},    {"*", 1, ""},
       {"?1", 1, ""},    {"\\", 1, ""},   {"TL", 1, ""},   {"tl", 1, ""},  // the masters' suffix
       {"0 ", 1, ""},    {"\xC7", 1, ""}, {"A\"", 1, ""},
   };
@@ -99,6 +101,53 @@ TEST_F(ProgramStartTest, StartProgramStopsOnABadWorkstationId) {
   EXPECT_EQ(StartProgram("TXUPFMNT", 5120), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("WSID"), std::string::npos);
   EXPECT_EQ(ChainCommon.SysCtlFileNo, 0);  // nothing was searched with the bad id
+}
+
+TEST_F(ProgramStartTest, EmptyWorkstationIdFindsTheSingleWorkstationFile) {
+  unsetenv("WSID");
+  write_host("PTFDSC", with_field(sample_record(), 12, "1000"));
+  write_host("PTFDSC01", sample_record());
+  ASSERT_EQ(StartProgram("TXULVERS", 5120), 0);
+  EXPECT_EQ(ChainCommon.SysCtlName, "PTFDSC");
+  EXPECT_EQ(TraceBlock.TraceLevel, 1000);
+  ReserveStack(4096);
+}
+
+TEST_F(ProgramStartTest, DriveMapCheckNamesTheWrongSetting) {
+  const std::string c = (root_ / "c").string();
+  std::filesystem::create_directories(root_ / "c" / "SYS");
+  { std::ofstream(root_ / "plain") << "x"; }
+  struct Case {
+    const char* rule;
+    std::string drives;
+    const char* cur_dir;
+    int result;
+    std::string says;  // a piece of the message
+  };
+  const Case cases[] = {
+      {"good", "C=" + c, "C:\\SYS", 0, ""},
+      {"a drive not ready need not exist", "C=" + c + ";N=" + c + "/none,notready", "", 0, ""},
+      {"missing folder", "C=" + c + ";F=" + c + "/none", "", 1, "drive F: (" + c + "/none)"},
+      {"missing folder", "C=" + c + ";F=" + c + "/none", "", 1, "does not exist"},
+      {"a file, not a folder", "C=" + (root_ / "plain").string(), "", 1, "is not a directory"},
+      {"unreadable map", "C", "", 1, "TXDRIVES"},
+      {"missing start directory", "C=" + c, "C:\\NOSUCH", 1, "TXCURDIR"},
+      {"unmapped start drive", "C=" + c, "Q:\\", 1, "TXCURDIR"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rule);
+    setenv("TXDRIVES", k.drives.c_str(), 1);
+    setenv("TXCURDIR", k.cur_dir, 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CheckStartSettings(), k.result);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (k.result == 0) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(k.says), std::string::npos) << err;
+    }
+  }
+  unsetenv("TXCURDIR");
 }
 
 }  // namespace

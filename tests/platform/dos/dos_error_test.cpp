@@ -10,11 +10,11 @@ using namespace platform::dos;
 namespace fs = std::filesystem;
 
 int g_errno = 0;
-int failing_open(const char*, int, int) {
+int failing_open(int, const char*, int, int) {
   errno = g_errno;
   return -1;
 }
-int failing_mkdir(const char*, unsigned) {
+int failing_mkdir(int, const char*, unsigned) {
   errno = g_errno;
   return -1;
 }

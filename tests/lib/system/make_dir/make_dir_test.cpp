@@ -44,24 +44,24 @@ int mkdirs = 0;
 int probe_errno = 0;
 int mkdir_errno = 0;
 bool probe_unseen = false;
-int counting_open(const char* path, int flags, int mode) {
+int counting_open(int dir, const char* path, int flags, int mode) {
   if (std::strstr(path, "WKMDIR01.TMP") != nullptr) {
     ++probe_opens;
     if (probe_errno != 0) {
       errno = probe_errno;
       return -1;
     }
-    if (probe_unseen) return ::open((std::string(path) + ".UNSEEN").c_str(), flags, mode);
+    if (probe_unseen) return ::openat(dir, (std::string(path) + ".UNSEEN").c_str(), flags, mode);
   }
-  return ::open(path, flags, mode);
+  return ::openat(dir, path, flags, mode);
 }
-int counting_mkdir(const char* path, unsigned mode) {
+int counting_mkdir(int dir, const char* path, unsigned mode) {
   ++mkdirs;
   if (mkdir_errno != 0) {
     errno = mkdir_errno;
     return -1;
   }
-  return ::mkdir(path, mode);
+  return ::mkdirat(dir, path, mode);
 }
 
 class MakeDirTest : public lib::system::testing::SystemFixture {
