@@ -8,9 +8,7 @@
 // Divisions: host services; shared services; screens; ProgramException.
 #include "lib/ui/program_exception.h"
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,36 +145,15 @@ void leave_program() noexcept {
   std::exit(1);
 }
 
-// The registry's channels follow symbolic links, so the name is looked at
-// here first: a link is refused, a missing file created private.
+// The DOS layer opens a private file without following a link in its
+// place (O_NOFOLLOW at the open itself, so no link can be slipped in
+// between a look and the open) and creates a missing one 0600.
 ProcStatus open_private_log(std::string& name, int16_t& file_no) noexcept {
   file_no = 0;
   try {
-    dos::ResolvedPath r;
-    if (int rc = dos::resolve(name, r); rc != 0) return static_cast<ProcStatus>(rc);
-    struct stat st {};
-    if (lstat(r.host_path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) return sys::kPermissionDenied;
-    } else if (errno == ENOENT) {
-      int fd =
-          ::open(r.host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0) return sys::kPermissionDenied;
-      ::close(fd);
-    } else {
-      return sys::kPermissionDenied;
-    }
-    int16_t mode = dos::kModeAppend;
+    int16_t mode = static_cast<int16_t>(dos::kModeAppend | dos::kModePrivate);
     int16_t rec_len = 0;
-    ProcStatus rc =
-        lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, mode, rec_len, 0);
-    if (rc != 0) return rc;
-    // A link put in place between the look and the open is not written to.
-    if (lstat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      (void)lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, mode, rec_len, 0);
-      file_no = 0;
-      return sys::kPermissionDenied;
-    }
-    return 0;
+    return lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, mode, rec_len, 0);
   } catch (...) {
     return 7;
   }

@@ -75,9 +75,10 @@ lib::system::ProcStatus command_shell() noexcept;
 [[noreturn]] void leave_program() noexcept;
 
 // Opens a log that holds taxpayer data for appending through
-// OpenCloseDOSFile (mode 8): a missing file is created with mode 0600
-// first, and a symbolic link or anything but a plain file is refused
-// (70) rather than followed. Returns 0 with file_no, or an error number.
+// OpenCloseDOSFile (mode 8 with the DOS layer's private bit): a missing
+// file is created with mode 0600, and a symbolic link or anything but a
+// plain file is refused (70) rather than followed. Returns 0 with file_no,
+// or an error number.
 [[nodiscard]] lib::system::ProcStatus open_private_log(std::string& name,
                                                        int16_t& file_no) noexcept;
 

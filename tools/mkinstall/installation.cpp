@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
 
 namespace tools::mkinstall {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_upper_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 std::string upper(std::string text) {
   for (char& c : text)
@@ -86,11 +83,13 @@ int make_layout(const InstallOptions& options, InstallLayout& layout, std::strin
     error = "the product code must be two letters: \"" + options.product + "\"";
     return 1;
   }
+  // The programs' own rule: an id they would refuse is never installed.
   std::string ws = upper(options.workstation);
-  if (ws.empty() || ws.size() > 2 || !is_upper_alnum(ws[0]) ||
-      (ws.size() == 2 && !is_upper_alnum(ws[1]))) {
+  if (!lib::system::ValidWorkstationId(ws)) {
     error =
-        "the workstation id must be one or two letters or digits: \"" + options.workstation + "\"";
+        "the workstation id must be empty (a single workstation), or one or two letters or "
+        "digits, and not TL: \"" +
+        lib::system::PrintableText(options.workstation) + "\"";
     return 1;
   }
   std::string host;

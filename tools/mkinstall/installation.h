@@ -13,7 +13,7 @@ namespace tools::mkinstall {
 struct InstallOptions {
   std::string dir;                 // host directory that receives everything
   std::string product = "PT";      // field 18: two letters
-  std::string workstation = "01";  // WSID: one or two letters or digits
+  std::string workstation = "01";  // WSID: empty, or one or two letters or digits, not TL
   bool workstation_file = true;    // write the workstation control file
   std::string build_dir;           // build tree holding the programs; "" = mkinstall's own
 };

@@ -94,6 +94,7 @@ const Install kInstalls[] = {
     {{}, "PT", "01", true, "\\PTPG92"},
     {{"--product", "ut", "--ws", "2"}, "UT", "2", true, "UTPG92"},  // "UT": the builder adds "\"
     {{"--ws", "02", "--no-workstation-file"}, "PT", "02", false, "\\PTPG92"},
+    {{"--ws", ""}, "PT", "", true, "\\PTPG92"},  // a single workstation: "PTFDSC"
 };
 
 TEST(Mkinstall, ControlFilesHoldTheChosenFieldsBlankPadded) {
@@ -232,8 +233,10 @@ TEST(Mkinstall, SettingsFilesMapTheDriveAndStartInTheSystemDirectory) {
 
 TEST(Mkinstall, RefusesBadOptionsAndWritesNothing) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--product", "P1"}, {"--product", "PTX"}, {"--ws", "ABC"}, {"--ws", "0!"},
-      {"--ws", ""},        {"--bogus"},          {"--product"},
+      {"--product", "P1"}, {"--product", "PTX"}, {"--ws", "ABC"},
+      {"--ws", "0!"},      {"--ws", "TL"},  // the masters' suffix: a program would refuse it
+      {"--ws", "tl"},      {"--ws", " 1"},       {"--ws", "\xC7"},
+      {"--bogus"},         {"--product"},
   };
   for (const auto& options : cases) {
     SCOPED_TRACE(options[0] + " " + (options.size() > 1 ? options[1] : ""));
