@@ -58,4 +58,41 @@ TEST(Netprim, MakesTheDefaultConnectionPrimaryWhenThereIsNone) {
   }
 }
 
+// Bad settings stop the program before it calls the shell: exit code 1,
+// the start check's message, an empty journal.
+TEST(Netprim, ChecksItsSettingsFirst) {
+  const fs::path tmp = std::getenv("TX_TEST_TMP");
+  struct Case {
+    const char* rule;
+    const char* wsid;  // nullptr: unset
+    std::string drives;
+    int status;
+    const char* journal;
+  };
+  const Case cases[] = {
+      {"a three-letter id", "ABC", "", 1, ""},
+      {"the masters' suffix", "TL", "", 1, ""},
+      {"a missing drive folder", "01", "C=" + (tmp / "netprim-none").string(), 1, ""},
+      {"an unreadable map", "01", "C", 1, ""},
+      {"no id: a single workstation", nullptr, "C=" + tmp.string(), 0, "F005\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    if (c.wsid)
+      setenv("WSID", c.wsid, 1);
+    else
+      unsetenv("WSID");
+    if (c.drives.empty())
+      unsetenv("TXDRIVES");
+    else
+      setenv("TXDRIVES", c.drives.c_str(), 1);
+    int status = 0;
+    EXPECT_EQ(run_netprim("primary=2", status), c.journal);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+  }
+  unsetenv("WSID");
+  unsetenv("TXDRIVES");
+}
+
 }  // namespace

@@ -27,11 +27,8 @@ struct RunResult {
   std::string out;
 };
 
-// Runs TXSCREEN with the drive map on dir and the given adapter answers;
-// no shell, the environment built here.
-RunResult run_txscreen(const fs::path& dir, const std::string& video) {
-  std::vector<std::string> env = {"TXDRIVES=C=" + dir.string(), "TXCURDIR=C:\\", "WSID=01",
-                                  "TXVIDEO=" + video, "PATH=/usr/bin:/bin"};
+// Runs TXSCREEN with exactly the environment env; no shell.
+RunResult run_with(const fs::path& dir, std::vector<std::string> env) {
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -56,6 +53,12 @@ RunResult run_txscreen(const fs::path& dir, const std::string& video) {
   ss << in.rdbuf();
   run.out = ss.str();
   return run;
+}
+
+// Runs TXSCREEN with the drive map on dir and the given adapter answers.
+RunResult run_txscreen(const fs::path& dir, const std::string& video) {
+  return run_with(dir, {"TXDRIVES=C=" + dir.string(), "TXCURDIR=C:\\", "WSID=01",
+                        "TXVIDEO=" + video, "PATH=/usr/bin:/bin"});
 }
 
 // A record in which every byte tells its position (NULs included), with
@@ -129,6 +132,65 @@ TEST(TxScreen, OutsideTheSystemDirectoryWritesNothing) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"README.TXT"});
+}
+
+// Bad settings stop the program before it reads or writes anything, with
+// the start check's message and exit code 1; a good single-workstation
+// set-up (no WSID) works on "PTFDSC".
+TEST(TxScreen, ChecksItsSettingsFirst) {
+  struct Case {
+    const char* rule;
+    std::vector<std::string> env;  // besides PATH and TXVIDEO; "@" is the drive's folder
+    int status;
+    const char* says;     // a piece of stderr
+    const char* changed;  // the control file whose field 2 is written, or ""
+  };
+  const Case cases[] = {
+      {"a three-letter id", {"TXDRIVES=C=@", "TXCURDIR=C:\\", "WSID=ABC"}, 1, "WSID", ""},
+      {"the masters' suffix", {"TXDRIVES=C=@", "TXCURDIR=C:\\", "WSID=TL"}, 1, "WSID", ""},
+      {"a wildcard id", {"TXDRIVES=C=@", "TXCURDIR=C:\\", "WSID=?"}, 1, "WSID", ""},
+      {"an unreadable map", {"TXDRIVES=C", "WSID=01"}, 1, "TXDRIVES", ""},
+      {"a missing drive folder", {"TXDRIVES=C=@/none", "WSID=01"}, 1, "@/none", ""},
+      {"a missing start directory",
+       {"TXDRIVES=C=@", "TXCURDIR=C:\\NOSUCH", "WSID=01"},
+       1,
+       "TXCURDIR",
+       ""},
+      {"an unmapped start drive", {"TXDRIVES=C=@", "TXCURDIR=Q:\\", "WSID=01"}, 1, "TXCURDIR", ""},
+      {"no id: a single workstation", {"TXDRIVES=C=@", "TXCURDIR=C:\\"}, 0, "", "PTFDSC"},
+      {"an empty id", {"TXDRIVES=C=@", "WSID="}, 0, "", "PTFDSC"},
+      {"good", {"TXDRIVES=C=@", "TXCURDIR=C:\\", "WSID=01"}, 0, "", "PTFDSC01"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    fs::path dir = scratch("settings" + std::to_string(n++));
+    const std::string before = record_with_field2("          ");
+    for (const char* name : {"PTFDSC", "PTFDSC01", "PTFDSCAB"}) {
+      std::ofstream(dir / name, std::ios::binary) << before;
+    }
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TXVIDEO=colour"};
+    for (std::string e : c.env) {
+      if (const size_t at = e.find('@'); at != std::string::npos) e.replace(at, 1, dir.string());
+      env.push_back(e);
+    }
+    RunResult run = run_with(dir, env);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, "");
+    } else {
+      std::string says = c.says;
+      if (const size_t at = says.find('@'); at != std::string::npos)
+        says.replace(at, 1, dir.string());
+      EXPECT_NE(run.out.find(says), std::string::npos) << run.out;
+    }
+    for (const char* name : {"PTFDSC", "PTFDSC01", "PTFDSCAB"}) {
+      SCOPED_TRACE(name);
+      const std::string after = read_file(dir / name);
+      EXPECT_EQ(after.substr(kField2, 10),
+                std::string(name) == c.changed ? "   3      " : "          ");
+    }
+  }
 }
 
 TEST(TxScreen, AnUnreadableControlFileEndsOnTheBriefFatalScreen) {
