@@ -217,7 +217,8 @@ int free_file() noexcept;
 // access fail with 53 on a missing file. Results: 0, 52 (bad or busy
 // channel number), 53, 54 (bad mode), 55 (channel already open), 64, 67
 // (too many files), 68, 70 (sharing conflict, or read-only file opened
-// for writing), 71, 75 (a directory), 76.
+// for writing; with kModePrivate also a symbolic link or anything but a
+// plain file), 71, 75 (a directory), 76.
 [[nodiscard]] int open_file(int file_no, std::string_view path, uint16_t mode,
                             int rec_len) noexcept;
 [[nodiscard]] int close_file(int file_no) noexcept;  // 0, or 52 when not open
