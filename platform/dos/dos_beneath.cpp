@@ -1,8 +1,9 @@
 // dos_beneath.cpp: every host call of this layer reaches its file from the
 // drive's root, never by a plain host path. Names are resolved with
 // openat2(RESOLVE_BENEATH) from a descriptor of the root: a symbolic link
-// that stays inside the drive works, one that leads out of it (an absolute
-// link, or ".." above the root) fails as a missing file would. Calls that
+// that stays inside the drive works (an absolute one too, spelled out
+// relative to the root), one that leads out of it (to another folder, or
+// by ".." above the root) fails as a missing file would. Calls that
 // act on a name itself (unlink, rename, mkdir) act in a parent directory
 // opened that way, and calls that have no descriptor form (chmod, xattrs)
 // go through the /proc/self/fd name of a descriptor opened that way.
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/dos/dos_internal.h"
 
@@ -39,12 +42,6 @@ bool relative_to(const std::string& root, const std::string& host_path, std::str
   return true;
 }
 
-// A way out of the drive is a missing file to every caller.
-int leave_out(int fd) {
-  if (fd < 0 && errno == EXDEV) errno = ENOENT;
-  return fd;
-}
-
 }  // namespace
 
 int openat2_beneath(int dir, const char* path, int flags, int mode) noexcept {
@@ -62,6 +59,77 @@ int openat2_beneath(int dir, const char* path, int flags, int mode) noexcept {
 
 namespace {
 
+// The part of an absolute link target below the drive's folder, as the
+// map names it or as it really is: true with below ("" for the folder).
+bool below_root(const std::string& root, const std::string& target, std::string& below) {
+  std::string real;
+  if (char* r = ::realpath(root.empty() ? "/" : root.c_str(), nullptr)) {
+    real = r;
+    std::free(r);
+  }
+  for (std::string base : {root, real}) {
+    if (base == "/") base.clear();
+    if (target == base || (base.empty() && target == "/")) {
+      below.clear();
+      return true;
+    }
+    if (target.size() > base.size() + 1 && target.compare(0, base.size(), base) == 0 &&
+        target[base.size()] == '/') {
+      below = target.substr(base.size() + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// openat2 refuses every absolute link (EXDEV), even one that names a place
+// inside the drive. rel is then rewritten with its first symbolic link
+// spelled out: an absolute target below the drive's folder becomes
+// relative to it, a relative one is joined to the link's directory; the
+// caller opens the new text beneath the root again, so nothing here can
+// reach outside. False when no link can be spelled out that way (it leads
+// out, or the path climbs above the root with "..").
+bool spell_out_first_link(int root_fd, const std::string& root, std::string& rel,
+                          bool follow_last) {
+  std::vector<std::string> parts;
+  for (size_t pos = 0; pos <= rel.size();) {
+    size_t end = rel.find('/', pos);
+    if (end == std::string::npos) end = rel.size();
+    const std::string part = rel.substr(pos, end - pos);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    pos = end + 1;
+  }
+  std::string dir;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string prefix = dir.empty() ? parts[i] : dir + "/" + parts[i];
+    if (parts[i] == ".." || (i + 1 == parts.size() && !follow_last)) {
+      dir = prefix;
+      continue;
+    }
+    const UniqueFd fd(openat2_beneath(root_fd, prefix.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+      dir = prefix;
+      continue;
+    }
+    char buf[4096];
+    const ssize_t n = ::readlinkat(fd.fd, "", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
+    const std::string target(buf, static_cast<size_t>(n));
+    std::string spelled;
+    if (target[0] == '/') {
+      if (!below_root(root, target, spelled)) return false;
+    } else {
+      spelled = dir.empty() ? target : dir + "/" + target;
+    }
+    for (size_t j = i + 1; j < parts.size(); ++j) spelled += "/" + parts[j];
+    rel = spelled.empty() || spelled[0] == '/' ? "." + spelled : spelled;
+    return true;
+  }
+  return false;
+}
+
 int open_from_root(const std::string& root, const std::string& host_path, int flags, int mode,
                    int (*open_at)(int, const char*, int, int)) noexcept {
   try {
@@ -72,7 +140,19 @@ int open_from_root(const std::string& root, const std::string& host_path, int fl
     }
     const UniqueFd dir(open_root(root));
     if (dir.fd < 0) return -1;
-    return leave_out(open_at(dir.fd, rel.c_str(), flags | O_CLOEXEC, mode));
+    // As many links as the host itself follows in one path.
+    for (int links = 0; links < 40; ++links) {
+      const int fd = open_at(dir.fd, rel.c_str(), flags | O_CLOEXEC, mode);
+      if (fd >= 0 || errno != EXDEV) return fd;
+      const bool follow_last =
+          (flags & O_NOFOLLOW) == 0 && (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL);
+      if (!spell_out_first_link(dir.fd, root, rel, follow_last)) {
+        errno = ENOENT;  // a way out of the drive is a missing file
+        return -1;
+      }
+    }
+    errno = ELOOP;
+    return -1;
   } catch (...) {
     errno = ENOMEM;
     return -1;

@@ -2,6 +2,7 @@
 // entry of the layer on a drive whose folder holds links that lead out of
 // it (absolute, and by "..") and links that stay inside. Also the files of
 // private data (kModePrivate) and the answer for a bad directory part.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "tests/platform/dos/dos_test_support.h"
@@ -19,6 +20,11 @@ namespace fs = std::filesystem;
 //   SECRET.DAT -> <outside>/SECRET.DAT
 //   DANGLE.DAT -> <outside>/NEW.DAT   (dangling, outside)
 //   INFILE.DAT -> SUB/FILE.DAT  (a file link inside)
+//   ABS  -> <drive>/SUB         (an absolute link inside)
+//   ABSFILE.DAT -> <drive>/SUB/FILE.DAT
+//   CHAIN -> ABS                (a relative link to an absolute one)
+//   SNEAK -> <drive>/../outside (absolute, starts inside, leads out)
+//   TWIN -> <drive>2            (a folder whose name starts like the drive's)
 // and <outside> (a sibling of the drive's folder) holds SECRET.DAT
 // "secret" and the folder OUTDIR.
 class Beneath : public dos_test::DosDrives {
@@ -36,6 +42,13 @@ class Beneath : public dos_test::DosDrives {
     fs::create_symlink(outside_ / "SECRET.DAT", c_ / "SECRET.DAT");
     fs::create_symlink(outside_ / "NEW.DAT", c_ / "DANGLE.DAT");
     fs::create_symlink("SUB/FILE.DAT", c_ / "INFILE.DAT");
+    fs::create_directory_symlink(c_ / "SUB", c_ / "ABS");
+    fs::create_symlink(c_ / "SUB" / "FILE.DAT", c_ / "ABSFILE.DAT");
+    fs::create_directory_symlink("ABS", c_ / "CHAIN");
+    fs::create_directory_symlink(c_.string() + "/../outside", c_ / "SNEAK");
+    fs::create_directory_symlink(c_.string() + "2", c_ / "TWIN");
+    fs::create_directories(c_.string() + "2");
+    std::ofstream(c_.string() + "2/TWIN.DAT") << "twin";
     outside_before_ = listing();
   }
   // Every name under <outside>, with its content: nothing may change.
@@ -70,7 +83,10 @@ TEST_F(Beneath, SearchSeesOnlyWhatStaysInside) {
   ASSERT_EQ(find_files("C:\\*.*", 0x10, found), 0);
   std::vector<std::string> names;
   for (const FoundEntry& e : found) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "IN", "INFILE.DAT", "SUB"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "ABS", "ABSFILE.DAT", "CHAIN", "IN",
+                                             "INFILE.DAT", "SUB"}));
+  EXPECT_EQ(find_files("C:\\SNEAK\\*.*", 0x16, found), 1003);
+  EXPECT_EQ(find_files("C:\\TWIN\\*.*", 0x16, found), 1003);
 }
 
 TEST_F(Beneath, EveryEntryAnswersAsMissing) {
@@ -110,6 +126,9 @@ TEST_F(Beneath, EveryEntryAnswersAsMissing) {
       {"copy from a link", copy_command("COPY C:\\SECRET.DAT C:\\COPY.DAT"), 53},
       {"copy into a link", copy_command("COPY C:\\A.DAT C:\\OUT\\A.DAT"), 76},
       {"program through a link", run_program("C:\\OUT\\PROG.EXE", {}, code), 76},
+      {"absolute, by .. out", open_file(1, "C:\\SNEAK\\SECRET.DAT", kModeInput, 0), 76},
+      {"absolute, by .. out, output", open_file(1, "C:\\SNEAK\\NEW.DAT", kModeOutput, 0), 76},
+      {"a folder named like the drive's", open_file(1, "C:\\TWIN\\TWIN.DAT", kModeInput, 0), 76},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +164,26 @@ TEST_F(Beneath, LinksThatStayInsideWork) {
   EXPECT_FALSE(host_has("SUB/OLD.DAT"));
 }
 
+TEST_F(Beneath, AbsoluteLinksThatStayInsideWork) {
+  for (const char* path : {"C:\\ABS\\FILE.DAT", "C:\\ABSFILE.DAT", "C:\\CHAIN\\FILE.DAT"}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(open_file(1, path, kModeInput, 0), 0);
+    std::string line;
+    ASSERT_EQ(line_input(1, line), 0);
+    EXPECT_EQ(line, "inside");
+    ASSERT_EQ(close_file(1), 0);
+  }
+  EXPECT_EQ(make_dir("C:\\CHAIN\\DEEPER"), 0);
+  EXPECT_TRUE(fs::is_directory(c_ / "SUB" / "DEEPER"));
+  EXPECT_EQ(replace_file("C:\\ABS\\NEW.DAT", "n"), 0);
+  EXPECT_EQ(get("SUB/NEW.DAT"), "n");
+  std::vector<FoundEntry> found;
+  ASSERT_EQ(find_files("C:\\ABS\\*.DAT", 0, found), 0);
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(delete_file("C:\\CHAIN\\NEW.DAT"), 0);
+  EXPECT_FALSE(host_has("SUB/NEW.DAT"));
+}
+
 TEST_F(Beneath, PrivateFilesRefuseLinksAndAreCreatedPrivate) {
   constexpr uint16_t kLog = kModeAppend | kModePrivate;
   EXPECT_EQ(open_file(1, "C:\\INFILE.DAT", kLog, 0), 70);  // a link, even one inside
@@ -164,6 +203,31 @@ TEST_F(Beneath, PrivateFilesRefuseLinksAndAreCreatedPrivate) {
   ASSERT_EQ(print_text(1, "more", true), 0);
   ASSERT_EQ(close_file(1), 0);
   EXPECT_EQ(get("NEW.LOG"), "line\r\nmore\r\n");
+}
+
+// A link put in the log's place between every look and the open itself is
+// still refused: the open does not follow it.
+fs::path g_race_dir;
+int open_after_swap(int dir, const char* path, int flags, int mode) {
+  if (std::string(path).find("RACE.LOG") != std::string::npos) {
+    fs::remove(g_race_dir / "RACE.LOG");
+    fs::create_symlink("SUB/FILE.DAT", g_race_dir / "RACE.LOG");
+  }
+  return ::openat(dir, path, flags, mode);
+}
+
+TEST_F(Beneath, PrivateOpenRefusesALinkSlippedInBeforeTheOpen) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over a plain file" : "in place of a missing file");
+    fs::remove(c_ / "RACE.LOG");
+    if (existed) put("RACE.LOG", "old");
+    g_race_dir = c_;
+    host_calls().open = open_after_swap;
+    EXPECT_EQ(open_file(1, "C:\\RACE.LOG", kModeAppend | kModePrivate, 0), 70);
+    reset_host_calls();
+    EXPECT_FALSE(is_open(1));
+    EXPECT_EQ(get("SUB/FILE.DAT"), "inside");
+  }
 }
 
 TEST_F(Beneath, BadDirectoryPartIsPathNotFound) {
