@@ -31,6 +31,7 @@ class Beneath : public dos_test::DosDrives {
  protected:
   void SetUp() override {
     DosDrives::SetUp();
+    if (HasFatalFailure()) return;  // no scratch folder: nothing may be made
     outside_ = root_ / "outside";
     fs::create_directories(outside_ / "OUTDIR");
     std::ofstream(outside_ / "SECRET.DAT") << "secret";
@@ -65,7 +66,7 @@ class Beneath : public dos_test::DosDrives {
     return out;
   }
   void TearDown() override {
-    EXPECT_EQ(listing(), outside_before_) << "the outside folder changed";
+    if (!outside_.empty()) EXPECT_EQ(listing(), outside_before_) << "the outside folder changed";
     DosDrives::TearDown();
   }
   fs::path outside_;
