@@ -135,7 +135,8 @@ TEST_F(CreateBtrieveFileTest, AnExistingFileIsRefusedOrReplaced) {
 
   EXPECT_EQ(CreateBtrieveFile("C:\\DATA\\CFG.BTV", spec, 0), 0);
   EXPECT_EQ(seen.calls, 1);
-  EXPECT_FALSE(seen.old_file_present) << "the old file is deleted before the create";
+  EXPECT_EQ(seen.key_no, 0) << "the record manager replaces the file";
+  EXPECT_TRUE(seen.old_file_present) << "the new file is built beside the old one";
 }
 
 TEST_F(CreateBtrieveFileTest, AFailedDeleteIsTheResult) {
@@ -147,6 +148,72 @@ TEST_F(CreateBtrieveFileTest, AFailedDeleteIsTheResult) {
   EXPECT_TRUE(std::filesystem::exists(watched_host_file));
   EXPECT_EQ(lib::system::TraceBlock.ErrProcName, "TXBTCREA/CreateBtrieveFile%");
   EXPECT_EQ(lib::system::TraceBlock.LastErr, 70);
+}
+
+}  // namespace
+
+namespace {
+
+// The create against the real record manager.
+class CreateOverAFileTest : public data_test::DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    lib::data::set_record_manager_call(nullptr);
+  }
+  void TearDown() override {
+    int16_t none = 0, len = 0;
+    std::string key;
+    (void)lib::data::BtrieveFar(28, none, nullptr, len, key, 0);
+    DataFixture::TearDown();
+  }
+  // The records of the file, in key order; "(open nnnnn)" when it does not open.
+  std::vector<std::string> records() {
+    int16_t f = 0, len = 0;
+    std::string key = std::string(kName) + " ";
+    const int16_t rc = lib::data::BtrieveFar(0, f, nullptr, len, key, 0);
+    if (rc != 0) return {"(open " + std::to_string(rc) + ")"};
+    std::vector<std::string> out;
+    std::string rec(4, '\0');
+    key.assign(10, ' ');
+    for (int16_t op = 12;; op = 6) {
+      len = 4;
+      if (lib::data::BtrieveFar(op, f, rec.data(), len, key, 0) != 0) break;
+      out.push_back(rec);
+    }
+    (void)lib::data::BtrieveFar(1, f, nullptr, len, key, 0);
+    return out;
+  }
+  static constexpr const char* kName = "C:\\DATA\\KEEP.BTV";
+};
+
+TEST_F(CreateOverAFileTest, AFailedCreateKeepsTheOldFileAndItsRecords) {
+  const std::string spec = BtrieveFileSpec(4, 1, 0, 0, 0) + BtrieveKeySpec(1, 2, 0, 0, 0, 0);
+  ASSERT_EQ(CreateBtrieveFile(kName, spec, 0), 0);
+  {
+    int16_t f = 0, len = 0;
+    std::string key = std::string(kName) + " ";
+    ASSERT_EQ(lib::data::BtrieveFar(0, f, nullptr, len, key, 0), 0);
+    for (const char* r : {"AAaa", "BBbb"}) {
+      std::string data = r;
+      len = 4;
+      ASSERT_EQ(lib::data::BtrieveFar(2, f, data.data(), len, key, 0), 0);
+    }
+    ASSERT_EQ(lib::data::BtrieveFar(1, f, nullptr, len, key, 0), 0);
+  }
+  using V = std::vector<std::string>;
+  ASSERT_EQ(records(), (V{"AAaa", "BBbb"}));
+  // A key past the end of the record: the new file cannot be made.
+  const std::string bad = BtrieveFileSpec(4, 1, 0, 0, 0) + BtrieveKeySpec(4, 2, 0, 0, 0, 0);
+  EXPECT_EQ(CreateBtrieveFile(kName, bad, 0), 19027);
+  EXPECT_EQ(records(), (V{"AAaa", "BBbb"}));
+  // A good block replaces it with an empty file, and nothing is left beside.
+  EXPECT_EQ(CreateBtrieveFile(kName, spec, 0), 0);
+  EXPECT_EQ(records(), V{});
+  for (const auto& e : std::filesystem::directory_iterator(host("c/DATA"))) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n.rfind("KEEP.BTV", 0) == 0) << n;
+  }
 }
 
 }  // namespace

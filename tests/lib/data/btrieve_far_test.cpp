@@ -377,3 +377,38 @@ TEST_F(BtrieveFarTest, TimingLineAtMinus1999ToMinus1990) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BtrieveFarTest, BtrieveCallAsksForTheRecordManagerFirstAndPassesTheKeysLowByte) {
+  int16_t op = 5, status = 0, len = 0, key_num = 0;
+  std::string key(10, ' ');
+  std::string short_block(10, ' ');
+  setenv("TXBTRIEVE", "OFF", 1);
+  lib::data::BtrieveCall(op, status, short_block, nullptr, len, key, key_num);
+  unsetenv("TXBTRIEVE");
+  EXPECT_EQ(status, 20) << "not loaded comes before the position block";
+  lib::data::BtrieveCall(op, status, short_block, nullptr, len, key, key_num);
+  EXPECT_EQ(status, 23);
+  EXPECT_TRUE(script.calls.empty());
+
+  struct Case {
+    int16_t key_num;
+    int passed;
+  };
+  const Case cases[] = {{0x101, 1}, {0x1FF, -1}, {300, 44}, {-1, -1}, {-4, -4}, {7, 7}};
+  std::string block(128, ' ');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key_num);
+    for (const int16_t code : {int16_t{5}, int16_t{0}, int16_t{2}}) {
+      op = code;
+      key_num = c.key_num;
+      lib::data::BtrieveCall(op, status, block, nullptr, len, key, key_num);
+      ASSERT_FALSE(script.calls.empty());
+      EXPECT_EQ(script.calls.back().key_no, c.passed) << "op " << code;
+      EXPECT_EQ(key_num, c.key_num) << "the caller's key number stays";
+    }
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "lib/data/dos_file_registry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,43 @@ TEST_F(DOSRegistryTest, AClosedChannelNeverStaysRegistered) {
   EXPECT_EQ(g, 0);
   for (int n = 1; n <= 20; ++n)
     EXPECT_NE(sys::ChainCommon.DOSFileTable[n].FileName, "C:\\DATA\\GONE.DAT");
+}
+
+// The host descriptor of the channel that has path open (-1 when none).
+int host_descriptor_of(const std::string& path) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec) == path) return std::stoi(e.path().filename());
+  }
+  return -1;
+}
+
+TEST_F(DOSRegistryTest, AFailedHostCloseLeavesNoEntryNamingAFreedNumber) {
+  for (const int16_t action : {int16_t{1}, int16_t{2}}) {
+    SCOPED_TRACE(action);
+    write_host("c/DATA/EIO.DAT", "e");
+    int16_t f = 0;
+    ASSERT_EQ(open("C:\\DATA\\EIO.DAT", f), 0);
+    const int16_t number = f;
+    // The host close fails (its descriptor is gone); the channel is freed all
+    // the same, as a failed close(2) frees the descriptor.
+    const int fd = host_descriptor_of(std::filesystem::canonical(host("c/DATA/EIO.DAT")));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::close(fd), 0);
+    EXPECT_NE(act(action, f), 0);
+    EXPECT_EQ(f, 0);
+    EXPECT_FALSE(dos::is_open(number));
+    std::string name = "x";
+    int16_t mode = 0, rec_len = 0, n = number;
+    EXPECT_EQ(OpenCloseDOSFile(4, n, name, mode, rec_len, 0), -1) << "still registered as " << name;
+    for (int e = 1; e <= 20; ++e)
+      EXPECT_NE(sys::ChainCommon.DOSFileTable[e].FileName, "C:\\DATA\\EIO.DAT");
+    // The name opens anew, on a channel that is really open.
+    int16_t again = 0;
+    ASSERT_EQ(open("C:\\DATA\\EIO.DAT", again), 0);
+    EXPECT_TRUE(dos::is_open(again));
+    ASSERT_EQ(act(1, again), 0);
+  }
 }
 
 TEST_F(DOSRegistryTest, CloseAllClosesUnregisteredFilesToo) {

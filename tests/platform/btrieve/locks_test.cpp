@@ -8,60 +8,10 @@
 #include <unistd.h>
 
 #include "btrieve_test_support.h"
+#include "processes.h"
 
 namespace btrieve_test {
 namespace {
-
-// A child process: it reports to the parent through up and takes orders
-// through down; it ends when the parent closes down or kills it.
-struct Child {
-  pid_t pid = -1;
-  int up = -1;
-  int down = -1;
-
-  int report() const {
-    int v = -999;
-    return ::read(up, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -999;
-  }
-  void order(int v) const { (void)!::write(down, &v, sizeof v); }
-  int finish() {
-    ::close(down);
-    ::close(up);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-  }
-  void kill() {
-    ::kill(pid, SIGKILL);
-    finish();
-  }
-};
-
-void send(int fd, int v) {
-  (void)!::write(fd, &v, sizeof v);
-}
-int receive(int fd) {
-  int v = 0;
-  return ::read(fd, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -1;
-}
-
-// Runs body(up, down) in a child process that exits when body returns.
-template <class Body>
-Child spawn(Body body) {
-  int up[2] = {-1, -1};
-  int down[2] = {-1, -1};
-  if (::pipe(up) != 0 || ::pipe(down) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(up[0]);
-    ::close(down[1]);
-    body(up[1], down[0]);
-    ::_exit(0);
-  }
-  ::close(up[1]);
-  ::close(down[0]);
-  return {pid, up[0], down[1]};
-}
 
 class Locks : public Drive {
  protected:

@@ -1,0 +1,164 @@
+// recovery_test.cpp: files in a bad state and calls that must change
+// nothing: an impossible file definition (answered 30, nothing left held),
+// a writer that died inside a transaction (a read-only open rolls its
+// journal back), key buffers too short for the key a write returns, and
+// the key number cut to its low byte.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "btrieve_test_support.h"
+#include "processes.h"
+
+namespace btrieve_test {
+namespace {
+
+int sql(const fs::path& file, const std::string& text) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open(file.c_str(), &db);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+size_t open_descriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+class Recovery : public Drive {
+ protected:
+  void SetUp() override {
+    Drive::SetUp();
+    // Records of 3 bytes: key 0 over bytes 1-2 (unique), key 1 byte 3.
+    ASSERT_EQ(create("S.BTV", spec(3, 2, {{1, 2, 0}, {3, 1, kDup | kMod}})), 0);
+    File f;
+    ASSERT_EQ(f.open("S.BTV"), 0);
+    ASSERT_EQ(f.insert("AA1"), 0);
+    ASSERT_EQ(f.insert("BB2"), 0);
+    ASSERT_EQ(f.close(), 0);
+  }
+  fs::path file() const { return root_ / "S.BTV"; }
+  std::vector<std::string> records() {
+    File f;
+    if (f.open("S.BTV", -2) != 0) return {"(cannot open)"};
+    return f.walk(0);
+  }
+};
+
+TEST_F(Recovery, AnImpossibleDefinitionAnswers30AndLeavesNothingHeld) {
+  struct Case {
+    const char* damage;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"key count -1", "UPDATE btrieve_file SET key_count = -1"},
+      {"key count in the millions", "UPDATE btrieve_file SET key_count = 50000000"},
+      {"record length 0", "UPDATE btrieve_file SET record_length = 0"},
+      {"record length past 65535", "UPDATE btrieve_file SET record_length = 70000"},
+      {"a segment past the record", "UPDATE btrieve_key SET position = 3 WHERE key_no = 0"},
+      {"a key longer than 255", "UPDATE btrieve_key SET length = 300 WHERE key_no = 0"},
+      {"a key the count does not have", "UPDATE btrieve_key SET key_no = 7 WHERE key_no = 1"},
+      {"no key table", "DROP TABLE btrieve_key"},
+      {"no file row", "DELETE FROM btrieve_file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_EQ(create("S.BTV", spec(3, 2, {{1, 2, 0}, {3, 1, kDup | kMod}})), 0);
+    ASSERT_EQ(sql(file(), c.sql), SQLITE_OK);
+    const size_t before = open_descriptors();
+    EXPECT_EQ(File().open("S.BTV"), 30);
+    EXPECT_EQ(File().open("S.BTV", -2), 30);
+    EXPECT_EQ(open_descriptors(), before) << "a connection or descriptor was kept";
+    // Another workstation can write the file: no read lock was left behind.
+    Child other = spawn([this](int up, int) {
+      sqlite3* db = nullptr;
+      int rc = sqlite3_open(file().c_str(), &db);
+      if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      send(up, rc);
+    });
+    EXPECT_EQ(other.report(), SQLITE_OK);
+    other.finish();
+    // Nor does the record manager hold it open.
+    EXPECT_EQ(File().open("S.BTV", -4), 30);
+  }
+}
+
+TEST_F(Recovery, AReadOnlyOpenRollsBackTheJournalOfAWriterThatDied) {
+  // A writer begins a large transaction, so that pages reach the file
+  // before the commit, and dies without ending it.
+  Child writer = spawn([this](int up, int) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(file().c_str(), &db);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_exec(db,
+                        "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 10; BEGIN;"
+                        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                        "3000) INSERT INTO records (rec, k0, k1) SELECT randomblob(1000), "
+                        "CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;",
+                        nullptr, nullptr, nullptr);
+    }
+    send(up, rc);
+    ::_exit(0);  // no commit, no rollback, no close
+  });
+  ASSERT_EQ(writer.report(), SQLITE_OK);
+  writer.finish();
+  ASSERT_GT(fs::file_size(root_ / "S.BTV-journal"), 0u) << "no journal was left";
+
+  File ro;
+  ASSERT_EQ(ro.open("S.BTV", -2), 0);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ro.walk(0), (V{"AA1", "BB2"}));
+  std::string r, key = "BB";
+  EXPECT_EQ(ro.get(bt::kGetEqual, key, 0, r), 0);
+  EXPECT_EQ(ro.close(), 0);
+  File rw;
+  ASSERT_EQ(rw.open("S.BTV"), 0);
+  EXPECT_EQ(rw.insert("CC3"), 0);
+}
+
+TEST_F(Recovery, AWriteWhoseKeyBufferIsTooShortAnswers21AndChangesNothing) {
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  std::string rec = "CC3";
+  std::string short_key(1, '\0');  // key 0 is 2 bytes
+  EXPECT_EQ(f.op(bt::kInsert, rec, short_key, 0), 21);
+  std::string wide(1, '\0');  // key 1 is 1 byte: this one fits
+  std::string ok = "DD4";
+  EXPECT_EQ(f.op(bt::kInsert, ok, wide, 1), 0);
+  EXPECT_EQ(wide, "4");
+
+  std::string r, key = "AA";
+  ASSERT_EQ(f.get(bt::kGetEqual, key, 0, r), 0);
+  std::string changed = "AA9";
+  EXPECT_EQ(f.op(bt::kUpdate, changed, short_key, 0), 21);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(records(), (V{"AA1", "BB2", "DD4"}));
+  // The position is where it was: the update with a full buffer works.
+  std::string full = "AA";
+  EXPECT_EQ(f.op(bt::kUpdate, changed, full, 0), 0);
+  EXPECT_EQ(records(), (V{"AA9", "BB2", "DD4"}));
+}
+
+TEST_F(Recovery, TheKeyNumberIsItsLowByteOnEveryOperation) {
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  std::string key(2, '\0');
+  std::string r;
+  ASSERT_EQ(f.get(bt::kGetFirst, key, 0x101, r), 0);  // key 1
+  EXPECT_EQ(r, "AA1");
+  ASSERT_EQ(f.get(bt::kGetNext, key, 0x101, r), 0);
+  EXPECT_EQ(r, "BB2");
+  EXPECT_EQ(f.get(bt::kGetNext, key, 1, r), 9) << "the same key as 0x101";
+  EXPECT_EQ(f.get(bt::kGetFirst, key, 0x200, r), 0);  // key 0
+  EXPECT_EQ(f.insert("CC3", 0x100), 0);
+  EXPECT_EQ(f.get(bt::kGetFirst, key, 0x1FF, r), 6);  // -1
+}
+
+}  // namespace
+}  // namespace btrieve_test
