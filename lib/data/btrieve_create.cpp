@@ -82,19 +82,34 @@ BtrieveSpec BtrieveKeySpec(int16_t pos, int16_t len, int16_t dup, int16_t modifi
 ProcStatus CreateBtrieveFile(std::string_view name, std::string_view spec,
                              int16_t failIfExists) noexcept {
   constexpr const char* kTraceName = "TXBTCREA/CreateBtrieveFile%";
+  // The file that a delete refuses (read-only, or held open elsewhere).
+  constexpr ProcStatus kAccessDenied = 70;
   try {
     const std::string path(file_part(name));
-    if (!path.empty() && platform::dos::file_exists(path)) {
+    const bool exists = !path.empty() && platform::dos::file_exists(path);
+    if (exists) {
       if (failIfExists != 0) return kBtrFileExists;
-      const int rc = platform::dos::delete_file(path);
-      if (rc != 0) return lib::system::TraceError(rc, __LINE__, kTraceName);
+      uint8_t attr = 0;
+      if (platform::dos::get_attr(path, attr) == 0 && (attr & platform::dos::kAttrReadOnly) != 0) {
+        return lib::system::TraceError(kAccessDenied, __LINE__, kTraceName);
+      }
     }
     std::vector<uint8_t> block(spec.begin(), spec.end());
     int16_t file_no = 0;
     int16_t len = static_cast<int16_t>(block.size());
     std::string key = std::string(name) + ' ';
-    return BtrieveFar(platform::btrieve::kCreate, file_no, block.data(), len, key,
-                      kOpenAccelerated);
+    // An existing file is not deleted first: the record manager builds the
+    // new one beside it and renames it over the old one only once it is
+    // complete (key number 0), so a create that fails keeps the old file
+    // and its records. A new name is created with -1, which refuses a file
+    // that appeared meanwhile.
+    const ProcStatus rc = BtrieveFar(platform::btrieve::kCreate, file_no, block.data(), len, key,
+                                     exists ? int16_t{0} : int16_t{-1});
+    // Held open elsewhere: refused, as the delete refused it.
+    if (exists && rc == kBtrFileLocked) {
+      return lib::system::TraceError(kAccessDenied, __LINE__, kTraceName);
+    }
+    return rc;
   } catch (...) {
     return lib::system::TraceError(14, __LINE__, kTraceName);
   }

@@ -48,10 +48,11 @@ BtrieveSpec BtrieveKeySpec(int16_t pos, int16_t len, int16_t dup, int16_t modifi
 // Creates the record-manager file name from the block (BtrieveFileSpec
 // followed by one BtrieveKeySpec per key segment, in key order). An
 // existing file gives 19059 when failIfExists is not 0 (nothing changes);
-// otherwise it is deleted first, so the result is an empty file. Returns
-// 0, 19059, 19000 + the record manager's status, or the error number of
-// the delete (70 when the file is read-only or held open elsewhere: the
-// old file then stays as it was).
+// otherwise it is replaced by an empty file: the new file is built beside
+// it and takes its name only when complete, so a create that fails leaves
+// the old file and its records as they were. Returns 0, 19059, 19000 + the
+// record manager's status, or 70 when the existing file is read-only or
+// held open elsewhere (as a delete of it would answer; it stays as it was).
 [[nodiscard]] ProcStatus CreateBtrieveFile(std::string_view name, std::string_view spec,
                                            int16_t failIfExists) noexcept;
 

@@ -44,12 +44,21 @@ RecordManagerCall set_record_manager_call(RecordManagerCall call) noexcept {
 // ------------------------------------------------------------ BtrieveCall
 void BtrieveCall(int16_t& op, int16_t& status, std::string& posBlock, void* data, int16_t& dataLen,
                  std::string& key, int16_t& keyNum) noexcept {
+  // Whether the record manager is there at all comes first, as the check
+  // of its interrupt did.
+  if (!btr::loaded()) {
+    status = 20;
+    return;
+  }
   if (posBlock.size() < static_cast<size_t>(btr::kPosBlockBytes)) {
     status = 23;
     return;
   }
   uint16_t len = static_cast<uint16_t>(dataLen);
-  const int rc = g_record_manager(op, posBlock, static_cast<uint8_t*>(data), len, key, keyNum);
+  // The record manager takes the low 8 bits of the key number, on every
+  // operation (0x101 is key 1; 0xFF is -1, the accelerated open).
+  const int key_byte = static_cast<int8_t>(static_cast<uint8_t>(keyNum & 0xFF));
+  const int rc = g_record_manager(op, posBlock, static_cast<uint8_t*>(data), len, key, key_byte);
   dataLen = static_cast<int16_t>(len);
   status = static_cast<int16_t>(rc);
 }

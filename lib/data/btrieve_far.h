@@ -68,8 +68,9 @@ inline constexpr int kLockedFileCalls = 100;
 
 // BtrieveCall: one call of the record manager with the slot's position
 // block. Writes the record manager's status (not offset) into status and
-// the length returned into dataLen: 23 when posBlock is shorter than 128
-// bytes (nothing is called then), 20 when the record manager is not loaded.
+// the length returned into dataLen: 20 when the record manager is not
+// loaded, else 23 when posBlock is shorter than 128 bytes (nothing is
+// called then). The record manager receives the low 8 bits of keyNum.
 void BtrieveCall(int16_t& op, int16_t& status, std::string& posBlock, void* data, int16_t& dataLen,
                  std::string& key, int16_t& keyNum) noexcept;
 

@@ -109,16 +109,22 @@ int open_action(int16_t& fileNo, const std::string& name, int16_t& mode, int16_t
 int close_action(int16_t action, int16_t& fileNo) {
   int rc = dos::close_file(fileNo);
   if (rc == kNotOpen) rc = 0;  // CLOSE of a number not open is no error
-  if (rc != 0) return rc;
+  // A failed close leaves the entry only while the channel is still open:
+  // a host close that fails frees the number all the same, and an entry
+  // naming it would hand out a number that is no longer this file's.
+  if (rc != 0 && dos::is_open(fileNo)) return rc;
   const int hit = entry_of_number(fileNo);
-  if (hit == 0) return 0;  // unregistered: closed, never deleted
+  if (hit == 0) return rc;  // unregistered: closed, never deleted
   fileNo = 0;
   const std::string registered = entry(hit).FileName;
   // The entry goes with the channel even when the delete fails, so the
   // registry never hands out a closed number.
   clear_entry(hit);
-  if (action == kDOSCloseDelete) return dos::delete_file(registered);
-  return 0;
+  if (action == kDOSCloseDelete) {
+    const int deleted = dos::delete_file(registered);
+    if (rc == 0) rc = deleted;
+  }
+  return rc;
 }
 
 void close_all_action() {

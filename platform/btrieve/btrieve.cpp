@@ -88,19 +88,17 @@ Handle* find_handle(const std::string& pos, size_t& slot) {
   return h;
 }
 
-void close_handle(size_t slot) {
+// Closes the open file of a slot and frees the slot, even when SQLite
+// reports a failure (then 2).
+int close_handle(size_t slot) {
   auto& table = handle_table();
   Handle& h = *table[slot];
-  if (h.owner == current_pid()) {
-    close_database(h);
-    drop_lock_file(h, true);
-  } else {
-    // Inherited across fork: the locks belong to the parent's open, which
-    // shares the lock file's description; closing alone leaves them.
-    close_database(h);
-    drop_lock_file(h, false);
-  }
+  const int rc = close_database(h);
+  // Inherited across fork, the locks belong to the parent's open, which
+  // shares the lock file's description: closing alone leaves them.
+  drop_lock_file(h, h.owner == current_pid());
   table[slot].reset();
+  return rc;
 }
 
 // The file name in a key buffer: up to the first blank or NUL.
@@ -128,15 +126,14 @@ bool is_regular(const std::string& host_path) {
 // Open: the mode is the low 8 bits of the key number (0 normal, -1
 // accelerated, -2 read-only, -3 verify, -4 exclusive). A file marked
 // read-only opens only read-only; any other mode answers 94.
-int do_open(std::string& pos, const std::string& key, int key_no) {
-  const int mode = static_cast<int8_t>(static_cast<uint8_t>(key_no & 0xFF));
+int do_open(std::string& pos, const std::string& key, int mode) {
   dos::ResolvedPath r;
   int rc = resolve_name(key, r);
   if (rc != 0) return rc;
   if (!r.exists || !is_regular(r.host_path)) return kFileNotFound;
   if (mode != -2 && dos_read_only(r.dos_path)) return kPermissionError;
   size_t old_slot = 0;
-  if (find_handle(pos, old_slot) != nullptr) close_handle(old_slot);  // reopened in place
+  if (find_handle(pos, old_slot) != nullptr) (void)close_handle(old_slot);  // reopened in place
   auto h = std::make_unique<Handle>();
   h->owner = current_pid();
   h->read_only = mode == -2;
@@ -163,9 +160,9 @@ int do_open(std::string& pos, const std::string& key, int key_no) {
 int do_close(std::string& pos) {
   size_t slot = 0;
   if (find_handle(pos, slot) == nullptr) return kNotOpen;
-  close_handle(slot);
+  const int rc = close_handle(slot);
   std::memset(pos.data(), 0, kStampBytes);
-  return 0;
+  return rc;
 }
 
 // Create: the data buffer holds the creation block. Key number -1 refuses
@@ -243,6 +240,10 @@ pid_t current_pid() noexcept {
 
 }  // namespace detail
 
+bool loaded() noexcept {
+  return !detail::switched_off();
+}
+
 int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std::string& key,
          int key_no) noexcept {
   using namespace detail;
@@ -251,6 +252,8 @@ int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std:
     if (pos_block.size() < static_cast<size_t>(kPosBlockBytes)) return kPosBlockTooShort;
     Call c;
     if (!decode_op(op, c.base, c.key_only, c.lock)) return kInvalidOp;
+    // The record manager takes the key number as one signed byte.
+    key_no = static_cast<int8_t>(static_cast<uint8_t>(key_no & 0xFF));
     const uint16_t cap = data != nullptr ? data_len : 0;
     switch (c.base) {
       case kOpen:
@@ -281,7 +284,7 @@ int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std:
 void reset_all() noexcept {
   auto& table = detail::handle_table();
   for (size_t slot = 0; slot < table.size(); ++slot) {
-    if (table[slot]) detail::close_handle(slot);
+    if (table[slot]) (void)detail::close_handle(slot);
   }
   table.clear();
 }

@@ -46,12 +46,17 @@ enum Op : int {
 //   key        the key buffer, read and written; its size is the buffer's
 //              length (a key longer than it gives 21). For open and
 //              create: the file name, ended by the first blank or NUL
-//   key_no     the key number; for an open, the open mode (low 8 bits)
+//   key_no     the key number, or for an open the open mode: only its low
+//              8 bits count, as a signed byte (0x101 is key 1, 0xFF is -1)
 // Returns the record manager's status (0 success; see btrieve.cpp for the
 // table). With the setting TXBTRIEVE=OFF every call answers 20 (record
 // manager not loaded).
 [[nodiscard]] int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len,
                        std::string& key, int key_no) noexcept;
+
+// False when the record manager is not loaded (the setting TXBTRIEVE=OFF):
+// every call then answers 20.
+[[nodiscard]] bool loaded() noexcept;
 
 // Closes every file of this process and drops its locks (op 28 without a
 // position block), for the transfer of control.

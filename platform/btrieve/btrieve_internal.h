@@ -142,7 +142,10 @@ struct Handle {
   uint64_t serial = 0;
   pid_t owner = 0;  // process that opened it
   sqlite3* db = nullptr;
-  int lock_fd = -1;  // "<host path>-lock", -1 without one
+  int lock_fd = -1;        // "<host path>-lock", -1 without one
+  bool can_queue = false;  // the lock file takes write locks: turns can be queued for
+  bool in_turn = false;    // this open holds its turn on the file (locks.cpp)
+  int64_t busy_until = 0;  // SQLite's busy handler waits until then (ms, monotonic); 0: never
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;
   bool read_only = false;
@@ -161,16 +164,37 @@ struct Handle {
 // store.cpp
 int create_database(const std::string& host_path, const FileDef& def) noexcept;
 int open_database(Handle& h, int mode) noexcept;  // opens h.db, loads h.def
-void close_database(Handle& h) noexcept;
-sqlite3_stmt* key_stmt(Handle& h, int key_no, int which, bool key_only) noexcept;
-sqlite3_stmt* file_stmt(Handle& h, int which) noexcept;
+int close_database(Handle& h) noexcept;           // 0, or 2 when SQLite would not close
+// The cached statement, prepared on first use, into st; the status.
+int key_stmt(Handle& h, int key_no, int which, bool key_only, sqlite3_stmt*& st) noexcept;
+int file_stmt(Handle& h, int which, sqlite3_stmt*& st) noexcept;
 int exec_simple(Handle& h, int which) noexcept;  // begin, commit, rollback
 int record_count(Handle& h, uint32_t& count) noexcept;
+// Steps st as a read: a database held by a writer is waited for in the
+// queue of turns (once, with a bounded wait), never by polling alone.
+// Returns SQLite's result; st stays as sqlite3_step left it.
+int step_read(Handle& h, sqlite3_stmt* st) noexcept;
+// Binds bytes (or an integer) to parameter index of st; the status.
+int bind_bytes(sqlite3_stmt* st, int index, const void* bytes, size_t len) noexcept;
+int bind_id(sqlite3_stmt* st, int index, int64_t id) noexcept;
+// Milliseconds of the monotonic clock.
+int64_t now_ms() noexcept;
+// How long SQLite waits for a lock held elsewhere within one call.
+inline constexpr int64_t kBusyBudgetMs = 10;
 
 // locks.cpp. Open-file locks: 0 or 85 (12/94 when the lock file cannot be had).
 int take_open_locks(Handle& h, bool exclusive) noexcept;
 void drop_lock_file(Handle& h, bool unlock) noexcept;
-// Single-record locks. try: 0, or 84 when another open holds it.
+// The queue of turns on the file: a writer takes its turn before its write
+// transaction, a reader that met a writer before it reads again. Waits in
+// the kernel, in order of arrival; sets h.in_turn and h.busy_until (the
+// bounded SQLite wait of the call). Without a lock file that takes write
+// locks there is no queue: the bounded wait is all.
+void begin_turn(Handle& h, bool write) noexcept;
+void end_turn(Handle& h) noexcept;
+// Single-record locks. No wait: 0, or 84 when another open holds it. With
+// wait: the lock, waited for; bounded (then 84) while this process holds
+// any other record lock, since the holder might be waiting for that one.
 int lock_record(Handle& h, int64_t id, bool wait) noexcept;
 void unlock_record(Handle& h, int64_t id) noexcept;
 // True when another open of this process holds a lock on record id.

@@ -16,14 +16,10 @@ namespace platform::btrieve::detail {
 namespace {
 
 // ---------------------------------------------------------- reading a row
-void bind_blob(sqlite3_stmt* st, int index, const void* bytes, size_t len) {
-  sqlite3_bind_blob(st, index, len == 0 ? "" : bytes, static_cast<int>(len), SQLITE_STATIC);
-}
-
-// Steps st. 0: the statement stands on a row; otherwise it is reset and
-// the result is not_found (no row) or the failure's status.
-int step_row(sqlite3_stmt* st, int not_found) {
-  const int rc = sqlite3_step(st);
+// Steps st as a read. 0: the statement stands on a row; otherwise it is
+// reset and the result is not_found (no row) or the failure's status.
+int step_row(Handle& h, sqlite3_stmt* st, int not_found) {
+  const int rc = step_read(h, st);
   if (rc == SQLITE_ROW) return 0;
   sqlite3_reset(st);
   return rc == SQLITE_DONE ? not_found : status_from_sqlite(rc);
@@ -36,13 +32,13 @@ int step_row(sqlite3_stmt* st, int not_found) {
 // another open of this process: that could never be granted.
 int run_read(Call& c, sqlite3_stmt* st, int not_found) {
   Handle& h = *c.h;
-  if (c.lock == 0) return step_row(st, not_found);
-  const int64_t old = h.locked_id;
+  if (c.lock == 0) return step_row(h, st, not_found);
+  int64_t old = h.locked_id;
   int64_t got = 0;
   int64_t held = 0;
   int rc = 0;
   for (;;) {
-    rc = step_row(st, not_found);
+    rc = step_row(h, st, not_found);
     if (rc != 0) break;
     const int64_t id = sqlite3_column_int64(st, 0);
     if (id == old || id == got) {
@@ -53,7 +49,14 @@ int run_read(Call& c, sqlite3_stmt* st, int not_found) {
     if (got != 0) unlock_record(h, got);
     got = 0;
     rc = lock_record(h, id, false);
-    if (rc != 0 && c.lock == 1 && !held_in_process(h, id)) rc = lock_record(h, id, true);
+    if (rc != 0 && c.lock == 1 && !held_in_process(h, id)) {
+      // The lock held before is given up before the wait, so that two
+      // opens that each hold one and want the other's both get theirs.
+      if (old != 0) unlock_record(h, old);
+      old = 0;
+      h.locked_id = 0;
+      rc = lock_record(h, id, true);
+    }
     if (rc != 0) break;
     got = id;
   }
@@ -100,10 +103,10 @@ int deliver(Call& c, sqlite3_stmt* st, bool physical) {
 
 // The sortable bytes of key key_no of record id, into out. 0 or 43.
 int key_of_record(Handle& h, int64_t id, int key_no, std::string& out) {
-  sqlite3_stmt* st = file_stmt(h, kStKeysOf);
-  if (st == nullptr) return kIoError;
-  sqlite3_bind_int64(st, 1, id);
-  const int rc = step_row(st, kInvalidRecordAddress);
+  sqlite3_stmt* st = nullptr;
+  int rc = file_stmt(h, kStKeysOf, st);
+  if (rc == 0) rc = bind_id(st, 1, id);
+  if (rc == 0) rc = step_row(h, st, kInvalidRecordAddress);
   if (rc != 0) return rc;
   const auto* key = static_cast<const char*>(sqlite3_column_blob(st, key_no + 1));
   out.assign(key, static_cast<size_t>(sqlite3_column_bytes(st, key_no + 1)));
@@ -124,6 +127,14 @@ void return_key(Call& c) {
 
 bool valid_key(const Handle& h, int key_no) {
   return key_no >= 0 && static_cast<size_t>(key_no) < h.def.keys.size();
+}
+
+// A write returns key key_no into the caller's key buffer: 21 when the
+// buffer is shorter than that key (checked before anything changes).
+int check_key_buffer(const Call& c) {
+  const Handle& h = *c.h;
+  if (h.def.keys.empty()) return 0;
+  return c.key->size() < h.def.keys[static_cast<size_t>(c.key_no)].length ? kKeyBufferTooShort : 0;
 }
 
 // Before a write to record id: 84 when another open holds its lock. A
@@ -156,40 +167,42 @@ int op_get(Call& c) noexcept {
                                    kStGreater,     kStGreaterOrEqual, kStLess,
                                    kStLessOrEqual, kStFirst,          kStLast};
   const int which = kWhich[c.base - 5];
-  sqlite3_stmt* st = key_stmt(h, c.key_no, which, c.key_only);
-  if (st == nullptr) return kIoError;
+  sqlite3_stmt* st = nullptr;
+  int rc = key_stmt(h, c.key_no, which, c.key_only, st);
+  if (rc != 0) return rc;
   try {
     if (which == kStNext || which == kStPrevious) {
       if (!h.pos.valid) return kInvalidPositioning;
       if (h.pos.key_no == -1) {
-        // After a step: continue along the key from the record reached.
-        const int rc = key_of_record(h, h.pos.id, c.key_no, h.scratch_key);
-        if (rc != 0) return kInvalidPositioning;
+        // After a step: continue along the key from the record reached
+        // (gone since: no position on the key).
+        rc = key_of_record(h, h.pos.id, c.key_no, h.scratch_key);
+        if (rc != 0) return rc == kInvalidRecordAddress ? kInvalidPositioning : rc;
       } else if (h.pos.key_no != c.key_no) {
         return kDifferentKeyNumber;
       } else {
         h.scratch_key = h.pos.key;
       }
-      bind_blob(st, 1, h.scratch_key.data(), h.scratch_key.size());
-      sqlite3_bind_int64(st, 2, h.pos.id);
+      rc = bind_bytes(st, 1, h.scratch_key.data(), h.scratch_key.size());
+      if (rc == 0) rc = bind_id(st, 2, h.pos.id);
     } else if (which != kStFirst && which != kStLast) {
       encode_from_buffer(kd, c.key->data(), h.scratch_key);
-      bind_blob(st, 1, h.scratch_key.data(), h.scratch_key.size());
+      rc = bind_bytes(st, 1, h.scratch_key.data(), h.scratch_key.size());
     }
   } catch (...) {
     return kIoError;
   }
-  const int rc = run_read(c, st, which == kStEqual ? kKeyNotFound : kEndOfFile);
+  if (rc == 0) rc = run_read(c, st, which == kStEqual ? kKeyNotFound : kEndOfFile);
   return rc != 0 ? rc : deliver(c, st, false);
 }
 
 int op_step_next(Call& c) noexcept {
   Handle& h = *c.h;
-  sqlite3_stmt* st = file_stmt(h, kStStepNext);
-  if (st == nullptr) return kIoError;
+  sqlite3_stmt* st = nullptr;
+  int rc = file_stmt(h, kStStepNext, st);
   // Without a position the walk starts at the first record.
-  sqlite3_bind_int64(st, 1, h.pos.valid ? h.pos.id : 0);
-  const int rc = run_read(c, st, kEndOfFile);
+  if (rc == 0) rc = bind_id(st, 1, h.pos.valid ? h.pos.id : 0);
+  if (rc == 0) rc = run_read(c, st, kEndOfFile);
   return rc != 0 ? rc : deliver(c, st, true);
 }
 
@@ -211,15 +224,24 @@ int op_get_direct(Call& c) noexcept {
   if (c.key->size() < h.def.keys[static_cast<size_t>(c.key_no)].length) return kKeyBufferTooShort;
   if (c.data == nullptr || *c.data_len < 4) return kDataBufferTooShort;
   const int64_t id = static_cast<int64_t>(static_cast<uint32_t>(read_int_le(c.data, 4)));
-  sqlite3_stmt* st = key_stmt(h, c.key_no, kStDirect, false);
-  if (st == nullptr) return kIoError;
-  sqlite3_bind_int64(st, 1, id);
-  const int rc = run_read(c, st, kInvalidRecordAddress);
+  sqlite3_stmt* st = nullptr;
+  int rc = key_stmt(h, c.key_no, kStDirect, false, st);
+  if (rc == 0) rc = bind_id(st, 1, id);
+  if (rc == 0) rc = run_read(c, st, kInvalidRecordAddress);
   return rc != 0 ? rc : deliver(c, st, false);
 }
 
 // ----------------------------------------------------------------- writes
 namespace {
+
+// A write's turn on the file, from before its transaction to after it.
+struct Turn {
+  Handle& h;
+  explicit Turn(Handle& handle) : h(handle) { begin_turn(h, true); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  ~Turn() { end_turn(h); }
+};
 
 // Auto-increment keys whose value is 0 get the highest value + 1, written
 // into h.record. Needs the write transaction to be open already.
@@ -228,10 +250,11 @@ int fill_auto_increment(Handle& h) {
     const Segment& s = h.def.keys[k].segments.front();
     auto* field = reinterpret_cast<uint8_t*>(h.record.data()) + s.position - 1;
     if (s.type != KeyType::kAutoIncrement || read_int_le(field, s.length) != 0) continue;
-    sqlite3_stmt* st = key_stmt(h, static_cast<int>(k), kStLast, true);
-    if (st == nullptr) return kIoError;
+    sqlite3_stmt* st = nullptr;
+    int rc = key_stmt(h, static_cast<int>(k), kStLast, true, st);
+    if (rc != 0) return rc;
     int64_t highest = 0;
-    const int rc = step_row(st, kEndOfFile);
+    rc = step_row(h, st, kEndOfFile);
     if (rc == 0) {
       uint8_t raw[8] = {0};
       if (sqlite3_column_bytes(st, 1) == s.length) {
@@ -264,13 +287,14 @@ bool needs_auto_increment(const Handle& h) {
 
 // Binds record and keys to an insert or update and steps it.
 int write_row(Handle& h, sqlite3_stmt* st, const uint8_t* rec, size_t len, int64_t id) {
-  bind_blob(st, 1, rec, len);
-  for (size_t k = 0; k < h.def.keys.size(); ++k) {
+  int rc = bind_bytes(st, 1, rec, len);
+  for (size_t k = 0; k < h.def.keys.size() && rc == 0; ++k) {
     encode_from_record(h.def.keys[k], rec, h.new_keys[k]);
-    bind_blob(st, static_cast<int>(k) + 2, h.new_keys[k].data(), h.new_keys[k].size());
+    rc = bind_bytes(st, static_cast<int>(k) + 2, h.new_keys[k].data(), h.new_keys[k].size());
   }
-  if (id != 0) sqlite3_bind_int64(st, static_cast<int>(h.def.keys.size()) + 2, id);
-  const int rc = sqlite3_step(st);
+  if (rc == 0 && id != 0) rc = bind_id(st, static_cast<int>(h.def.keys.size()) + 2, id);
+  if (rc != 0) return rc;
+  rc = sqlite3_step(st);
   sqlite3_reset(st);
   return status_from_sqlite(rc);
 }
@@ -302,10 +326,10 @@ void set_written_position(Call& c, int64_t id) {
 // Inside the write transaction of an update: 43 when record id is gone,
 // 10 when a key that may not change would change.
 int check_fixed_keys(Handle& h, int64_t id, const uint8_t* rec) {
-  sqlite3_stmt* old = file_stmt(h, kStKeysOf);
-  if (old == nullptr) return kIoError;
-  sqlite3_bind_int64(old, 1, id);
-  int rc = step_row(old, kInvalidRecordAddress);
+  sqlite3_stmt* old = nullptr;
+  int rc = file_stmt(h, kStKeysOf, old);
+  if (rc == 0) rc = bind_id(old, 1, id);
+  if (rc == 0) rc = step_row(h, old, kInvalidRecordAddress);
   if (rc != 0) return rc;
   try {
     for (size_t k = 0; k < h.def.keys.size() && rc == 0; ++k) {
@@ -334,20 +358,26 @@ int op_insert(Call& c) noexcept {
   if (!h.def.keys.empty() && !valid_key(h, c.key_no)) return kInvalidKeyNumber;
   const size_t len = write_length(c);
   if (len == 0) return kDataBufferTooShort;
-  sqlite3_stmt* st = file_stmt(h, kStInsert);
-  if (st == nullptr) return kIoError;
+  int rc = check_key_buffer(c);
+  sqlite3_stmt* st = nullptr;
+  if (rc == 0) rc = file_stmt(h, kStInsert, st);
+  if (rc != 0) return rc;
   try {
     h.record.assign(reinterpret_cast<const char*>(c.data), len);
-    const bool began = needs_auto_increment(h);
-    int rc = began ? exec_simple(h, kStBegin) : 0;
-    if (rc != 0) return rc;
-    if (began) rc = fill_auto_increment(h);
-    if (rc == 0) rc = write_row(h, st, reinterpret_cast<const uint8_t*>(h.record.data()), len, 0);
-    const int64_t id = sqlite3_last_insert_rowid(h.db);
-    rc = finish(h, began, rc);
+    const bool auto_increment = needs_auto_increment(h);
+    int64_t id = 0;
+    {
+      const Turn turn(h);
+      rc = auto_increment ? exec_simple(h, kStBegin) : 0;
+      const bool began = auto_increment && rc == 0;
+      if (began) rc = fill_auto_increment(h);
+      if (rc == 0) rc = write_row(h, st, reinterpret_cast<const uint8_t*>(h.record.data()), len, 0);
+      id = sqlite3_last_insert_rowid(h.db);
+      rc = finish(h, began, rc);
+    }
     if (rc != 0) return rc;
     // The auto-increment values go back into the caller's record.
-    if (began) std::memcpy(c.data, h.record.data(), len);
+    if (auto_increment) std::memcpy(c.data, h.record.data(), len);
     set_written_position(c, id);
     return 0;
   } catch (...) {
@@ -362,20 +392,26 @@ int op_update(Call& c) noexcept {
   if (!h.def.keys.empty() && !valid_key(h, c.key_no)) return kInvalidKeyNumber;
   const size_t len = write_length(c);
   if (len == 0) return kDataBufferTooShort;
+  int rc = check_key_buffer(c);
+  if (rc != 0) return rc;
   const int64_t id = h.pos.id;
   bool temp = false;
-  int rc = guard_record(h, id, temp);
+  rc = guard_record(h, id, temp);
   if (rc != 0) return rc;
-  rc = exec_simple(h, kStBegin);
-  if (rc == 0) rc = check_fixed_keys(h, id, c.data);
-  sqlite3_stmt* st = rc == 0 ? file_stmt(h, kStUpdate) : nullptr;
-  if (rc == 0 && st == nullptr) rc = kIoError;
-  try {
-    if (rc == 0) rc = write_row(h, st, c.data, len, id);
-  } catch (...) {
-    rc = kIoError;
+  {
+    const Turn turn(h);
+    rc = exec_simple(h, kStBegin);
+    const bool began = rc == 0;
+    if (rc == 0) rc = check_fixed_keys(h, id, c.data);
+    sqlite3_stmt* st = nullptr;
+    if (rc == 0) rc = file_stmt(h, kStUpdate, st);
+    try {
+      if (rc == 0) rc = write_row(h, st, c.data, len, id);
+    } catch (...) {
+      rc = kIoError;
+    }
+    rc = finish(h, began, rc);
   }
-  rc = finish(h, true, rc);
   release_after_write(h, id, temp, rc == 0);
   if (rc == 0) set_written_position(c, id);
   return rc;
@@ -391,16 +427,17 @@ int op_delete(Call& c) noexcept {
   int rc = guard_record(h, id, temp);
   if (rc != 0) return rc;
   try {
+    const Turn turn(h);
     // Next and previous continue from the deleted record's place on the
     // key named here.
     if (!h.def.keys.empty() && h.pos.key_no != c.key_no) {
       rc = key_of_record(h, id, c.key_no, h.scratch_key);
       if (rc == 0) h.pos.key = h.scratch_key;
     }
-    sqlite3_stmt* st = rc == 0 ? file_stmt(h, kStDelete) : nullptr;
-    if (rc == 0 && st == nullptr) rc = kIoError;
+    sqlite3_stmt* st = nullptr;
+    if (rc == 0) rc = file_stmt(h, kStDelete, st);
+    if (rc == 0) rc = bind_id(st, 1, id);
     if (rc == 0) {
-      sqlite3_bind_int64(st, 1, id);
       rc = status_from_sqlite(sqlite3_step(st));
       sqlite3_reset(st);
       if (rc == 0 && sqlite3_changes(h.db) == 0) rc = kInvalidRecordAddress;

@@ -4,9 +4,13 @@
 // table from SQLite results to record-manager statuses. The schema is
 // documented for users in docs/record-files.md. Key bytes come from
 // key_codec.cpp; what the statements are used for is ops.cpp's.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -19,9 +23,21 @@ namespace {
 // "TXBT": marks a database as a record-manager file.
 constexpr int kApplicationId = 0x54584254;
 constexpr int kSchemaVersion = 1;
-// A busy database (another process inside a write) is waited for this
-// long before the call answers 85.
-constexpr int kBusyTimeoutMs = 1000;
+// The most keys a file can have (as the creation block allows).
+constexpr int kMaxKeys = 119;
+
+// Runs f (a SQLite call giving a result code) as a read. A database held
+// by a writer is not polled for: the read queues for its turn (a bounded
+// wait then) and runs once more. Inside a turn, f runs once.
+template <class F>
+int as_read(Handle& h, F f) {
+  int rc = f();
+  if ((rc & 0xFF) != SQLITE_BUSY || h.in_turn || h.busy_until != 0) return rc;
+  begin_turn(h, false);
+  rc = f();
+  end_turn(h);
+  return rc;
+}
 
 std::string kcol(int k) {
   return "k" + std::to_string(k);
@@ -73,63 +89,114 @@ std::string schema_sql(const FileDef& def) {
   return sql + "COMMIT;";
 }
 
-int load_definition(Handle& h) {
-  FileDef def;
+// A statement finalized however its scope is left, so a failure never
+// leaves one active (an active statement keeps the database's read lock).
+struct Statement {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(h.db, "PRAGMA application_id", -1, &st, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(st);
-  const bool ours = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == kApplicationId;
-  sqlite3_finalize(st);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    const int status = status_from_sqlite(rc);
-    return status == kIoError ? kNotRecordManagerFile : status;
-  }
-  if (!ours) return kNotRecordManagerFile;
-  rc = sqlite3_prepare_v2(
-      h.db, "SELECT record_length, page_size, file_flags, key_count FROM btrieve_file", -1, &st,
-      nullptr);
-  if (rc != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
-    sqlite3_finalize(st);
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(st); }
+};
+
+// The status of a failed schema read: busy stays busy (85); a missing
+// table or column means the file is not one of ours (30).
+int schema_status(int rc) {
+  if (rc == SQLITE_DONE || (rc & 0xFF) == SQLITE_ERROR) return kNotRecordManagerFile;
+  const int status = status_from_sqlite(rc);
+  return status == 0 ? kNotRecordManagerFile : status;
+}
+
+// Prepares sql on h.db into q and steps it once: 0 when it stands on a row.
+int schema_row(Handle& h, const char* sql, Statement& q) {
+  int rc = as_read(h, [&] {
+    sqlite3_finalize(q.st);
+    return sqlite3_prepare_v2(h.db, sql, -1, &q.st, nullptr);
+  });
+  if (rc == SQLITE_OK) rc = step_read(h, q.st);
+  return rc == SQLITE_ROW ? 0 : schema_status(rc);
+}
+
+// The file description row: 0 or 30 for a definition no file can have.
+int read_file_row(Handle& h, FileDef& def) {
+  Statement q;
+  int rc = schema_row(h, "PRAGMA application_id", q);
+  if (rc != 0) return rc;
+  if (sqlite3_column_int(q.st, 0) != kApplicationId) return kNotRecordManagerFile;
+  Statement f;
+  rc = schema_row(h, "SELECT record_length, page_size, file_flags, key_count FROM btrieve_file", f);
+  if (rc != 0) return rc;
+  const int64_t record_length = sqlite3_column_int64(f.st, 0);
+  const int64_t page_size = sqlite3_column_int64(f.st, 1);
+  const int64_t file_flags = sqlite3_column_int64(f.st, 2);
+  const int64_t key_count = sqlite3_column_int64(f.st, 3);
+  if (record_length < 1 || record_length > 0xFFFF || page_size < 0 || page_size > 0xFFFF ||
+      file_flags < 0 || file_flags > 0xFFFF || key_count < 0 || key_count > kMaxKeys) {
     return kNotRecordManagerFile;
   }
-  def.record_length = static_cast<uint16_t>(sqlite3_column_int(st, 0));
-  def.page_size = static_cast<uint16_t>(sqlite3_column_int(st, 1));
-  def.file_flags = static_cast<uint16_t>(sqlite3_column_int(st, 2));
+  def.record_length = static_cast<uint16_t>(record_length);
+  def.page_size = static_cast<uint16_t>(page_size);
+  def.file_flags = static_cast<uint16_t>(file_flags);
   def.variable = (def.file_flags & kFileVariable) != 0;
-  def.keys.resize(static_cast<size_t>(sqlite3_column_int(st, 3)));
-  sqlite3_finalize(st);
-  rc = sqlite3_prepare_v2(h.db,
-                          "SELECT key_no, position, length, flags, ext_type FROM btrieve_key "
-                          "ORDER BY key_no, segment_no",
-                          -1, &st, nullptr);
-  if (rc != SQLITE_OK) return kNotRecordManagerFile;
-  int status = 0;
-  while (status == 0 && sqlite3_step(st) == SQLITE_ROW) {
-    const int k = sqlite3_column_int(st, 0);
-    Segment s;
-    s.position = static_cast<uint16_t>(sqlite3_column_int(st, 1));
-    s.length = static_cast<uint16_t>(sqlite3_column_int(st, 2));
-    s.flags = static_cast<uint16_t>(sqlite3_column_int(st, 3));
-    s.ext_type = static_cast<uint8_t>(sqlite3_column_int(st, 4));
-    if (k < 0 || static_cast<size_t>(k) >= def.keys.size() ||
-        !segment_type(s.flags, s.ext_type, s.type) || check_segment(s, def.record_length) != 0) {
-      status = kNotRecordManagerFile;
-      break;
-    }
-    KeyDef& key = def.keys[static_cast<size_t>(k)];
-    if (key.segments.empty()) {
-      key.duplicates = (s.flags & kKeyDuplicates) != 0;
-      key.modifiable = (s.flags & kKeyModifiable) != 0;
-    }
-    key.segments.push_back(s);
-    key.length = static_cast<uint16_t>(key.length + s.length);
+  def.keys.resize(static_cast<size_t>(key_count));
+  return 0;
+}
+
+// One segment row into its key: false when no file can have it.
+bool add_segment(sqlite3_stmt* st, FileDef& def) {
+  const int64_t k = sqlite3_column_int64(st, 0);
+  const int64_t position = sqlite3_column_int64(st, 1);
+  const int64_t length = sqlite3_column_int64(st, 2);
+  const int64_t flags = sqlite3_column_int64(st, 3);
+  const int64_t ext_type = sqlite3_column_int64(st, 4);
+  if (k < 0 || static_cast<uint64_t>(k) >= def.keys.size() || position < 1 || position > 0xFFFF ||
+      length < 1 || length > 255 || flags < 0 || flags > 0xFFFF || ext_type < 0 ||
+      ext_type > 0xFF) {
+    return false;
   }
-  sqlite3_finalize(st);
+  Segment s;
+  s.position = static_cast<uint16_t>(position);
+  s.length = static_cast<uint16_t>(length);
+  s.flags = static_cast<uint16_t>(flags);
+  s.ext_type = static_cast<uint8_t>(ext_type);
+  if (!segment_type(s.flags, s.ext_type, s.type) || check_segment(s, def.record_length) != 0) {
+    return false;
+  }
+  KeyDef& key = def.keys[static_cast<size_t>(k)];
+  if (key.segments.empty()) {
+    key.duplicates = (s.flags & kKeyDuplicates) != 0;
+    key.modifiable = (s.flags & kKeyModifiable) != 0;
+  }
+  key.segments.push_back(s);
+  key.length = static_cast<uint16_t>(key.length + s.length);
+  return key.length <= 255;
+}
+
+// Reads the file's definition into h.def: 0, 85 while the database is
+// busy, 30 when it is not a record-manager file or its definition is
+// impossible (no key may lack segments, none may be longer than 255).
+int load_definition(Handle& h) {
+  FileDef def;
+  int rc = read_file_row(h, def);
+  if (rc != 0) return rc;
+  Statement q;
+  rc = as_read(h, [&] {
+    sqlite3_finalize(q.st);
+    return sqlite3_prepare_v2(h.db,
+                              "SELECT key_no, position, length, flags, ext_type FROM btrieve_key "
+                              "ORDER BY key_no, segment_no",
+                              -1, &q.st, nullptr);
+  });
+  if (rc != SQLITE_OK) return schema_status(rc);
+  while ((rc = step_read(h, q.st)) == SQLITE_ROW) {
+    if (!add_segment(q.st, def)) return kNotRecordManagerFile;
+  }
+  if (rc != SQLITE_DONE) return schema_status(rc);
   for (const KeyDef& key : def.keys) {
-    if (key.segments.empty()) status = kNotRecordManagerFile;
+    if (key.segments.empty()) return kNotRecordManagerFile;
   }
-  if (status == 0) h.def = std::move(def);
-  return status;
+  h.def = std::move(def);
+  return 0;
 }
 
 // The statements of key k. Next and previous on a key with duplicates are
@@ -205,17 +272,119 @@ std::string file_sql(const FileDef& def, int which) {
   }
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
-      SQLITE_OK) {
+int prepare(Handle& h, const std::string& sql, sqlite3_stmt*& st) {
+  st = nullptr;
+  const int rc = as_read(h, [&] {
     sqlite3_finalize(st);
-    return nullptr;
+    st = nullptr;
+    return sqlite3_prepare_v3(h.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  });
+  if (rc == SQLITE_OK && st != nullptr) return 0;
+  sqlite3_finalize(st);
+  st = nullptr;
+  return rc == SQLITE_OK ? kIoError : status_from_sqlite(rc);
+}
+
+// SQLite's busy handler: waits, in short and growing pauses, until the
+// call's bounded wait (h.busy_until) has passed. Outside a turn nothing is
+// waited for: the caller then queues for its turn instead.
+int on_busy(void* arg, int count) {
+  const auto* h = static_cast<const Handle*>(arg);
+  const int64_t left = h->busy_until - now_ms();
+  if (h->busy_until == 0 || left <= 0) return 0;
+  const int64_t pause_us = std::min<int64_t>({int64_t{100} << std::min(count, 5), left * 1000});
+  const struct timespec ts = {0, static_cast<long>(pause_us * 1000)};
+  ::nanosleep(&ts, nullptr);
+  return 1;
+}
+
+// Syncs the directory that holds path, so a rename into it survives a crash.
+void sync_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// A read-only open cannot roll back the journal of a writer that died in
+// its transaction (SQLite answers READONLY_ROLLBACK). Where the file and
+// its directory can be written, a short writing connection does it, in
+// its turn like any writer. 0 when it was rolled back.
+int roll_back_hot_journal(Handle& h) {
+  const size_t slash = h.host_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : h.host_path.substr(0, slash + 1);
+  if (::access(h.host_path.c_str(), W_OK) != 0 || ::access(dir.c_str(), W_OK) != 0) {
+    return kAccessDenied;
   }
-  return st;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(h.host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  begin_turn(h, true);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_handler(db, on_busy, &h);
+  // The first read of a database plays its hot journal back.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  end_turn(h);
+  const int closed = sqlite3_close(db);
+  if (rc == SQLITE_OK) rc = closed;
+  return status_from_sqlite(rc);
+}
+
+// Opens h.db in the handle's mode with the settings of the open mode and
+// reads the definition: 0 or the status.
+int connect(Handle& h, int mode) {
+  const int flags =
+      (h.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  int rc = status_from_sqlite(sqlite3_open_v2(h.host_path.c_str(), &h.db, flags, nullptr));
+  if (rc == 0) rc = status_from_sqlite(sqlite3_busy_handler(h.db, on_busy, &h));
+  if (rc == 0) {
+    // Durability follows the open mode: accelerated skips the flush,
+    // verify syncs fully, the others commit every change.
+    const std::string sync = std::string("PRAGMA synchronous = ") + (mode == -1   ? "OFF"
+                                                                     : mode == -3 ? "FULL"
+                                                                                  : "NORMAL");
+    rc = status_from_sqlite(
+        as_read(h, [&] { return sqlite3_exec(h.db, sync.c_str(), nullptr, nullptr, nullptr); }));
+  }
+  if (rc == 0) rc = load_definition(h);
+  if (rc == 0 && !h.read_only) {
+    rc = status_from_sqlite(as_read(h, [&] {
+      return sqlite3_exec(h.db, "PRAGMA journal_mode = TRUNCATE", nullptr, nullptr, nullptr);
+    }));
+  }
+  return rc;
 }
 
 }  // namespace
+
+int64_t now_ms() noexcept {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+int step_read(Handle& h, sqlite3_stmt* st) noexcept {
+  bool again = false;
+  return as_read(h, [&] {
+    if (again) sqlite3_reset(st);  // starts afresh; the bindings stay
+    again = true;
+    return sqlite3_step(st);
+  });
+}
+
+int bind_bytes(sqlite3_stmt* st, int index, const void* bytes, size_t len) noexcept {
+  if (len > 0x7FFFFFFF) return kIoError;
+  return status_from_sqlite(
+      sqlite3_bind_blob(st, index, len == 0 ? "" : bytes, static_cast<int>(len), SQLITE_STATIC));
+}
+
+int bind_id(sqlite3_stmt* st, int index, int64_t id) noexcept {
+  return status_from_sqlite(sqlite3_bind_int64(st, index, id));
+}
 
 // SQLite results as record-manager statuses.
 int status_from_sqlite(int sqlite_rc) noexcept {
@@ -265,11 +434,13 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
     // A journal left by the file being replaced must not be played back
     // into the new one.
     if (rc == 0) (void)::unlink((host_path + "-journal").c_str());
+    // The old file stays whole until the complete new one takes its name.
     if (rc == 0 && std::rename(temp.c_str(), host_path.c_str()) != 0) {
       rc = errno == ENOSPC                       ? kDiskFull
            : (errno == EACCES || errno == EPERM) ? kPermissionError
                                                  : kIoError;
     }
+    if (rc == 0) sync_directory(host_path);
     if (rc != 0) (void)::unlink(temp.c_str());
     return rc == kFileNotFound ? kPermissionError : rc;
   } catch (...) {
@@ -279,32 +450,25 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
 
 int open_database(Handle& h, int mode) noexcept {
   try {
-    const int flags =
-        (h.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    int rc = status_from_sqlite(sqlite3_open_v2(h.host_path.c_str(), &h.db, flags, nullptr));
-    if (rc == 0) {
-      sqlite3_busy_timeout(h.db, kBusyTimeoutMs);
-      // Durability follows the open mode: accelerated skips the flush,
-      // verify syncs fully, the others commit every change.
-      const char* sync = mode == -1 ? "OFF" : mode == -3 ? "FULL" : "NORMAL";
-      rc = exec_sql(h.db, std::string("PRAGMA synchronous = ") + sync);
+    int rc = connect(h, mode);
+    if (rc == kAccessDenied && h.read_only && roll_back_hot_journal(h) == 0) {
+      (void)close_database(h);
+      rc = connect(h, mode);
     }
-    if (rc == 0 && !h.read_only) rc = exec_sql(h.db, "PRAGMA journal_mode = TRUNCATE");
-    if (rc == 0) rc = load_definition(h);
     if (rc != 0) {
-      close_database(h);
+      (void)close_database(h);
       return rc;
     }
     h.key_stmts.assign(h.def.keys.size(), {});
     h.new_keys.assign(h.def.keys.size(), std::string());
     return 0;
   } catch (...) {
-    close_database(h);
+    (void)close_database(h);
     return kIoError;
   }
 }
 
-void close_database(Handle& h) noexcept {
+int close_database(Handle& h) noexcept {
   for (auto& row : h.key_stmts) {
     for (sqlite3_stmt*& st : row) {
       sqlite3_finalize(st);
@@ -315,46 +479,64 @@ void close_database(Handle& h) noexcept {
     sqlite3_finalize(st);
     st = nullptr;
   }
-  if (h.db != nullptr) sqlite3_close(h.db);
+  if (h.db == nullptr) return 0;
+  int rc = sqlite3_close(h.db);
+  if (rc == SQLITE_BUSY) {
+    // A statement outside the caches: finalize whatever is left, so the
+    // connection, its descriptor and its locks go now.
+    while (sqlite3_stmt* st = sqlite3_next_stmt(h.db, nullptr)) sqlite3_finalize(st);
+    rc = sqlite3_close(h.db);
+  }
+  if (rc != SQLITE_OK) (void)sqlite3_close_v2(h.db);  // closes as soon as it can
   h.db = nullptr;
+  return rc == SQLITE_OK ? 0 : kIoError;
 }
 
-sqlite3_stmt* key_stmt(Handle& h, int key_no, int which, bool key_only) noexcept {
+int key_stmt(Handle& h, int key_no, int which, bool key_only, sqlite3_stmt*& out) noexcept {
   try {
     const int slot = which + (key_only ? kStKeyCount : 0);
     sqlite3_stmt*& st = h.key_stmts[static_cast<size_t>(key_no)][static_cast<size_t>(slot)];
+    int rc = 0;
     if (st == nullptr) {
-      st = prepare(h.db, key_sql(h.def.keys[static_cast<size_t>(key_no)], key_no, which, key_only));
+      rc =
+          prepare(h, key_sql(h.def.keys[static_cast<size_t>(key_no)], key_no, which, key_only), st);
     }
-    return st;
+    out = st;
+    return rc;
   } catch (...) {
-    return nullptr;
+    out = nullptr;
+    return kIoError;
   }
 }
 
-sqlite3_stmt* file_stmt(Handle& h, int which) noexcept {
+int file_stmt(Handle& h, int which, sqlite3_stmt*& out) noexcept {
   try {
     sqlite3_stmt*& st = h.file_stmts[static_cast<size_t>(which)];
-    if (st == nullptr) st = prepare(h.db, file_sql(h.def, which));
-    return st;
+    int rc = 0;
+    if (st == nullptr) rc = prepare(h, file_sql(h.def, which), st);
+    out = st;
+    return rc;
   } catch (...) {
-    return nullptr;
+    out = nullptr;
+    return kIoError;
   }
 }
 
 int exec_simple(Handle& h, int which) noexcept {
-  sqlite3_stmt* st = file_stmt(h, which);
-  if (st == nullptr) return kIoError;
-  const int rc = sqlite3_step(st);
+  sqlite3_stmt* st = nullptr;
+  int rc = file_stmt(h, which, st);
+  if (rc != 0) return rc;
+  rc = sqlite3_step(st);
   sqlite3_reset(st);
   return status_from_sqlite(rc);
 }
 
 int record_count(Handle& h, uint32_t& count) noexcept {
   count = 0;
-  sqlite3_stmt* st = file_stmt(h, kStCount);
-  if (st == nullptr) return kIoError;
-  const int rc = sqlite3_step(st);
+  sqlite3_stmt* st = nullptr;
+  int rc = file_stmt(h, kStCount, st);
+  if (rc != 0) return rc;
+  rc = step_read(h, st);
   if (rc == SQLITE_ROW) count = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
   sqlite3_reset(st);
   return rc == SQLITE_ROW ? 0 : status_from_sqlite(rc);
