@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,64 @@ TEST_F(BtrieveFilesTest, ARecordLockGives84UntilItsHolderDies) {
   other.kill_now();
   key.assign(4, ' ');
   EXPECT_EQ(read(212, f, key, rec), 0);
+}
+
+// `sqlite3 -readonly` in a transaction that reads and stays open: writers
+// meet a shared lock that does not go away.
+class ShellReader {
+ public:
+  explicit ShellReader(const std::string& host_path) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execlp("sqlite3", "sqlite3", "-readonly", host_path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    const std::string sql = "BEGIN;\nSELECT count(*) FROM records;\n";
+    char c = 0;
+    ok_ = write(input_, sql.data(), sql.size()) == static_cast<ssize_t>(sql.size()) &&
+          read(out[0], &c, 1) == 1;  // the count came: the lock is held
+    close(out[0]);
+  }
+  ~ShellReader() { end(); }
+  bool ok() const { return ok_; }
+  void end() {
+    if (input_ >= 0) close(input_);  // end of input ends the shell and its transaction
+    input_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool ok_ = false;
+};
+
+TEST_F(BtrieveFilesTest, ALongReadTransactionCostsAWriteAboutASecondNotAHundred) {
+  int16_t f = 0;
+  ASSERT_EQ(open(f), 0);
+  fill(f);
+  ShellReader shell(host("c/DATA/SMALL.BTV"));
+  ASSERT_TRUE(shell.ok()) << "sqlite3 did not start";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(insert(f, record("DDDD", "d1")), 19085);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // 100 calls; before, each waited a second.
+  EXPECT_LT(took, 20.0) << took << " s";
+  EXPECT_EQ(walk(f, 12, 6), (std::vector<std::string>{"a1", "b1", "b2", "c1"}))
+      << "reading goes on";
+  shell.end();
+  EXPECT_EQ(insert(f, record("DDDD", "d1")), 0);
 }
 
 }  // namespace
