@@ -40,7 +40,9 @@ inline constexpr int16_t kDOSBinaryBit = 0x20;
 //     number, mode and record length come back. recLen 0, and the length of
 //     a binary file, are registered as -1 (the default).
 //   1 close, 2 close and delete: fileNo in; 0 when it was registered (only
-//     a registered file is deleted, by its registered name).
+//     a registered file is deleted, by its registered name). A close that
+//     fails keeps the entry only while the channel stays open: a failed
+//     host close frees the number all the same, and so its entry goes.
 //   3 close every file of the program and empty the registry.
 //   4 look up fileNo: name, mode and recLen out; -1 when not registered.
 // Returns 0 or the run time's error number (53 a file that must exist is
