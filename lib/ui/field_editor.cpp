@@ -236,6 +236,13 @@ std::string FieldInput(int16_t row, int16_t column, int16_t length, int16_t colo
   ed.mode = mode;
   ed.type = read_type(type, length);
   exit_key = 0;
+  if (length == 0 && ed.type.auto_exit && mode != 4) {
+    // Nothing can be typed into an auto-exit field without cells: it ends
+    // at once, as an input that was not made (a numeric one would
+    // otherwise fail its check, beep and start again, for ever).
+    exit_key = -1;
+    return std::string();
+  }
   std::string& transfer = lib::system::LastErrorBlock.FieldTransfer;
   for (;;) {
     ed.exit_key = 0;

@@ -235,4 +235,25 @@ TEST_F(FieldInputTest, PositionsOffTheScreenAreBroughtBack) {
   EXPECT_EQ(cells_text(1, 78, 3), "a  ");
 }
 
+// An auto-exit field without cells can take no key: it ends at once as
+// an input not made, for numbers too (whose empty text used to fail the
+// check, beep and start again without end).
+TEST_F(FieldInputTest, AutoExitFieldOfLengthZeroEnds) {
+  // A run that loops would beep without end: stop it as a failure.
+  lib::ui::ui_host.beep = []() noexcept {
+    if (++beeps > 100) {
+      std::fputs("FieldInput beeps without end on a field of length 0\n", stderr);
+      std::_Exit(3);
+    }
+  };
+  for (const char* type : {"A", "2A", "NA", "DA", "A'##'"}) {
+    SCOPED_TRACE(type);
+    int16_t exit_key = 99;
+    EXPECT_EQ(FieldInput(5, 5, 0, 3, 0, type, exit_key), "");
+    EXPECT_EQ(exit_key, -1);
+  }
+  EXPECT_EQ(beeps, 0);
+  EXPECT_TRUE(keys.empty());
+}
+
 }  // namespace
