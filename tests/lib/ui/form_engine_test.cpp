@@ -329,4 +329,208 @@ TEST_F(FormEngineTest, ToggleOnAForm) {
   EXPECT_EQ(cells_text(3, 9, 3), "[ ]");
 }
 
+// F2 turns the field-number mode on: "Field:" and the number on the
+// command row; a number and Enter edit that field there; a number of no
+// field gives the error box, one of a protected field moves on; the mode
+// stays on for the next form that offers F2, and only for such a form.
+TEST_F(FormEngineTest, FieldNumberMode) {
+  TestForm f;
+  f.page(6);
+  f.add(1, 10, 5, "");
+  f.add(2, 10, 5, "P", "prot");
+  f.add(3, 10, 5, "");
+  f.add(4, 10, 5, "");
+  std::vector<std::string> command_rows;
+  bool box_seen = false;
+  on_wait = [&] {
+    command_rows.push_back(row_text(22));
+    for (int r = 1; r <= 25; ++r)
+      box_seen |= row_text(r).find("No such field number on this screen.") != std::string::npos;
+  };
+  keys = {kF2, "3",    kEnter, "a", "b", "c", kEnter,  // field 3 edited on the command row
+          "9", kEnter, kEnter,                         // no field 9: the box, OK
+          "2", kEnter, kEnter,                         // protected 2 moves on to 3
+          kEsc};
+  EXPECT_EQ(f.run(), 27);
+  EXPECT_EQ(arrivals(), (std::vector<int>{1, 1, 3, 4, 3, 4, 4}));
+  EXPECT_EQ(f.values[2], "abc");
+  EXPECT_EQ(cells_text(5, 10, 5), "abc  ");  // shown again on the page (row 3 of the page)
+  ASSERT_GE(command_rows.size(), 3u);
+  EXPECT_EQ(command_rows[1].substr(0, 11), " Field:  1 ");
+  EXPECT_TRUE(box_seen);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(FormEngine.FieldNumberOn, 1);
+
+  // A form without F2 runs as usual, and leaves the mode on.
+  TestForm plain;
+  plain.page(2);
+  plain.add(1, 10, 5, "");
+  plain.labels = "Help,,,,Accept";
+  trace.clear();
+  command_rows.clear();
+  keys = {"x", kEnter, kEsc};
+  EXPECT_EQ(plain.run(), 27);
+  EXPECT_EQ(plain.values[0], "x");
+  EXPECT_EQ(FormEngine.FieldNumberOn, 1);
+  // Labels that name no F2 ("Help" alone) do not start in the mode either.
+  plain.labels = "Help";
+  keys = {"y", kEnter, kEsc};
+  EXPECT_EQ(plain.run(), 27);
+  EXPECT_EQ(plain.values[0], "y");
+
+  // The next form with F2 starts in the mode; F2 there turns it off and
+  // draws the separator line again.
+  TestForm next;
+  next.page(2);
+  next.add(1, 10, 5, "");
+  command_rows.clear();
+  keys = {kF2, kEsc};
+  EXPECT_EQ(next.run(), 27);
+  EXPECT_EQ(command_rows[0].substr(0, 7), " Field:");
+  EXPECT_EQ(FormEngine.FieldNumberOn, 0);
+  EXPECT_EQ(cells_text(22, 2, 78), std::string(78, '\xC4'));
+}
+
+// A radio run chosen by its number is edited where it stands, with its
+// brackets and marker.
+TEST_F(FormEngineTest, FieldNumberModeOnARadioRun) {
+  FormEngine.FieldNumberOn = 1;
+  TestForm f;
+  f.page(6);
+  f.add(1, 10, 5, "");
+  f.add(2, 10, 1, "B", "\x04");
+  f.add(3, 10, 1, "B");
+  f.add(4, 10, 5, "");
+  keys = {"2", kEnter, kDown, kEnter, kEsc};
+  EXPECT_EQ(f.run(), 27);
+  EXPECT_EQ(f.values[1], " ");
+  EXPECT_EQ(f.values[2], "\x04");
+  EXPECT_EQ(cells_text(4, 9, 3), "( )");
+  EXPECT_EQ(cells_text(5, 9, 3), "(\x04)");
+  EXPECT_EQ(arrivals(), (std::vector<int>{1, 2, 4, 4}));
+}
+
+// A page of 40 lines in a 17-row viewport of 60 columns: the scroll
+// marks stand right of it, ▼ at the start, ▲ once the page has scrolled;
+// the characters they covered come back when the form ends.
+TEST_F(FormEngineTest, ViewportScrollsWithItsMarks) {
+  TestForm f;
+  f.page(40);
+  f.control.Top = 4;
+  f.control.Height = 17;
+  f.control.Width = 60;
+  for (int16_t row : {1, 10, 20, 30, 40}) f.add(row, 20, 5, "");
+  lib::ui::PrintField(4, 61, 1, 1, 0, "", "\xB3");
+  lib::ui::PrintField(20, 61, 1, 1, 0, "", "\xB3");
+  struct Seen {
+    std::string top, bottom, first_line;
+  };
+  std::vector<Seen> seen;
+  on_wait = [&] {
+    seen.push_back({cells_text(4, 61, 1), cells_text(20, 61, 1), cells_text(4, 1, 8)});
+  };
+  keys = {kTab, kTab, kTab, kTab, kEsc};
+  EXPECT_EQ(f.run(), 27);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].top, "\xB3");
+  EXPECT_EQ(seen[0].bottom, "\x1f");
+  EXPECT_EQ(seen[0].first_line, "Line 1  ");
+  EXPECT_EQ(seen[1].first_line, "Line 1  ");  // row 10 is on the first page
+  EXPECT_EQ(seen[3].top, "\x1e");             // row 30: the page starts at line 14
+  EXPECT_EQ(seen[3].bottom, "\x1f");
+  EXPECT_EQ(seen[3].first_line, "Line 14 ");
+  EXPECT_EQ(seen[4].first_line, "Line 24 ");  // the last field shows the page's bottom
+  EXPECT_EQ(seen[4].bottom, "\xB3");
+  EXPECT_EQ(cells_text(4, 61, 1), "\xB3");
+  EXPECT_EQ(cells_text(20, 61, 1), "\xB3");
+  EXPECT_EQ(attr(20, 61), class_attr(1));
+}
+
+TEST_F(FormEngineTest, ViewportScrollsSideways) {
+  TestForm f;
+  f.page(30);
+  f.lines[0] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  f.control.Top = 4;
+  f.control.Height = 10;
+  f.control.Width = 60;
+  f.add(2, 3, 5, "");
+  f.add(6, 60, 1, "T");  // its "]" would stand on the scroll column
+  f.add(5, 70, 5, "");
+  f.add(20, 3, 5, "");
+  std::vector<int16_t> first_cols;
+  std::vector<std::string> mark_cells;
+  std::string seen_toggle;
+  on_wait = [&] {
+    first_cols.push_back(FormEngine.FirstCol);
+    mark_cells.push_back(cells_text(9, 61, 1));
+    if (FormEngine.FirstCol == 2) seen_toggle = cells_text(9, 58, 3);
+  };
+  keys = {kTab, kTab, kTab, kShiftTab, kShiftTab, kShiftTab, kEsc};
+  EXPECT_EQ(f.run(), 27);
+  EXPECT_EQ(first_cols, (std::vector<int16_t>{1, 2, 15, 1, 15, 15, 1}));
+  EXPECT_EQ(mark_cells[1], " ");  // the toggle's brackets end inside the viewport
+  EXPECT_EQ(seen_toggle, "[ ]");
+  EXPECT_EQ(cells_text(4, 1, 10), "ABCDEFGHIJ");
+}
+
+TEST_F(FormEngineTest, PageDownAndUp) {
+  TestForm f;
+  f.page(30);
+  f.control.Height = 10;
+  for (int16_t row : {3, 5, 8, 13, 15}) f.add(row, 5, 5, "");
+  f.add(30, 5, 5, "P");
+  keys = {kPgDn, kPgDn, kPgUp, kEsc};
+  EXPECT_EQ(f.run(), 27);
+  // Row 3 + 10: the field on row 13; then the last field, protected, so
+  // the one before it; then back 10 rows from row 15.
+  EXPECT_EQ(arrivals(), (std::vector<int>{1, 4, 5, 2}));
+}
+
+// One form larger than the viewport, whose height follows the screen: on
+// 25 rows the field on page row 30 scrolls the page, on 50 rows it does not.
+TEST_F(FormEngineTest, FormLargerThanTheViewportOnTwentyFiveAndFiftyRows) {
+  struct Case {
+    const char* video;
+    const char* field2;
+    int rows;
+    const char* first_line;  // the viewport's first row on field 2
+    const char* top_mark;
+    int bottom_row;
+  };
+  const Case cases[] = {
+      {"colour", "   3", 25, "Line 12 ", "\x1e", 22},
+      {"colour rows=50", "   3X", 50, "Line 1  ", " ", 47},
+  };
+  AdapterSetting setting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    setting.set(c.video);
+    set_field(2, c.field2);
+    lib::ui::InitScreen();
+    lib::ui::ClearScreenTitle("");
+    ASSERT_EQ(lib::ui::ScreenBlock.ScreenRows, c.rows);
+    TestForm f;
+    f.page(60);
+    f.control.Top = 0;
+    f.control.Height = 0;
+    f.control.ScrollCol = 79;
+    f.add(1, 20, 5, "");
+    f.add(30, 20, 5, "", "thirty");
+    f.add(60, 20, 5, "");
+    std::vector<std::string> first, top, bottom;
+    on_wait = [&] {
+      first.push_back(cells_text(4, 1, 8));
+      top.push_back(cells_text(4, 80, 1));
+      bottom.push_back(cells_text(c.bottom_row, 80, 1));
+    };
+    keys = {kTab, kEsc};
+    EXPECT_EQ(f.run(), 27);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1], c.first_line);
+    EXPECT_EQ(top[1], c.top_mark);
+    EXPECT_EQ(bottom[0], "\x1f");
+    EXPECT_EQ(FormEngine.ViewHeight, c.rows - 6);
+  }
+}
+
 }  // namespace
