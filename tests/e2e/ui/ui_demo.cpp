@@ -4,9 +4,11 @@
 // windows, message and error boxes, the prompt line and the yes/no box.
 // It reads the workstation's control record like any program, so field 2
 // chooses the display and the rows. On leaving it prints the three
-// values on stdout, for the end-to-end tests.
+// values on stdout, for the end-to-end tests. With the argument "form" it
+// runs the whole client form of demo_form.cpp instead.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "lib/system/control_record.h"
 #include "lib/ui/dialogs.h"
@@ -14,6 +16,7 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/video/video.h"
+#include "tests/e2e/ui/demo_form.h"
 
 namespace {
 
@@ -120,10 +123,23 @@ void run_form() {
   }
 }
 
+int run_client_form() {
+  ClearScreenTitle("Client Form");
+  ShowContextLine("Form:", "CLIENT", "Rows:", std::to_string(ScreenBlock.ScreenRows));
+  demo_form::install_hooks();
+  demo_form::DemoForm form = demo_form::build();
+  int16_t key = demo_form::run(form);
+  ShowMessage("Form ended");
+  platform::video::stop();
+  std::printf("%s\n", demo_form::result_line(form, key).c_str());
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   InitScreen();
+  if (argc > 1 && std::string_view(argv[1]) == "form") return run_client_form();
   ClearScreenTitle("Screen Demo");
   ShowContextLine("Form:", "DEMO", "Rows:", std::to_string(ScreenBlock.ScreenRows));
   set_keys();
