@@ -109,6 +109,50 @@ TEST_P(UiDemoTmux, FormBoxesAndQuit) {
       << t.capture();
 }
 
+// The client form in a real terminal: fields typed, the radio run and a
+// toggle, the page scrolled down with PgDn, the field-number mode, F10.
+TEST_P(UiDemoTmux, ClientForm) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const Size size = GetParam();
+  fs::path dir = scratch("form" + std::to_string(size.rows));
+  write_control_file(dir, size.field2);
+  Tmux t(dir);
+  std::string command = "cd '" + dir.string() + "' && env TXDRIVES='C=" + dir.string() +
+                        "' 'TXCURDIR=C:\\' WSID=01 '" + UI_DEMO_PATH + "' form; sleep 60";
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", std::to_string(size.rows),
+                    command}),
+            0);
+  ASSERT_TRUE(t.wait_for("Client name")) << t.capture();
+  std::vector<std::string> screen = lines(t.capture());
+  ASSERT_GE(screen.size(), static_cast<size_t>(size.rows));
+  int bottom = size.rows - 4;  // the viewport's last row, from 1
+  EXPECT_NE(screen[bottom - 1].find("\u25bc"), std::string::npos) << screen[bottom - 1];
+  EXPECT_NE(screen[size.rows - 1].find("F1=Help F2=Field F5=Accept F10=Quit"), std::string::npos);
+
+  t.keys({"smith", "Tab", "ab", "Tab"});
+  ASSERT_TRUE(t.wait_for("____AB")) << t.capture();
+  EXPECT_NE(t.capture().find("SMITH"), std::string::npos);
+  t.keys({"Tab", "Tab", "Space", "Space", "Tab", "Tab", "q", "Enter"});
+  ASSERT_TRUE(t.wait_for("Type:Y/Blk=N")) << t.capture();
+  t.keys({"y", "Tab"});
+  // F2 and a field number: the radio run, whose chosen field takes the
+  // cursor; Down moves the choice. F2 again, then Ctrl-End to the last
+  // line of the page, which scrolls it.
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for("Field:")) << t.capture();
+  t.keys({"27", "Enter", "Down", "Tab"});
+  ASSERT_TRUE(t.wait_for("Field: 28")) << t.capture();
+  t.keys({"F2", "C-End"});
+  ASSERT_TRUE(t.wait_for("Last line")) << t.capture();
+  ASSERT_TRUE(t.wait_for("\u25b2")) << t.capture();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("KEY=68|ROWS=" + std::to_string(size.rows) + "|1=SMITH|2=____AB"))
+      << t.capture();
+  std::string out = t.capture();
+  EXPECT_NE(out.find("|5=P|6=01|7=Y|"), std::string::npos) << out;
+  EXPECT_NE(out.find("|25= |26= |27=*|"), std::string::npos) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, UiDemoTmux, ::testing::Values(Size{25, "   3"}, Size{50, "   3X"}),
                          [](const auto& info) { return std::to_string(info.param.rows) + "rows"; });
 
