@@ -242,15 +242,11 @@ int16_t typed_field_number(const std::string& text) {
   return n >= 1 && n <= 32767 ? static_cast<int16_t>(n) : int16_t{0};
 }
 
-}  // namespace
-
-void FieldNumberMode(const std::string& screen, std::vector<FieldPos>& positions,
-                     std::vector<std::string>& values, std::vector<std::string>& types,
-                     const std::vector<std::string>& edit_lists, int16_t& key, int16_t& field,
-                     int16_t& exit, const std::vector<std::string>& page_lines) noexcept {
+// Asks for a field number on the command row until one of the form is
+// given (Esc takes field 1 for a number of no field); a protected or
+// hidden field's number moves on to the next usable field.
+void choose_field_number(const std::vector<std::string>& types, int16_t& key, int16_t& field) {
   int16_t row = command_row();
-  PrintField(row, 2, 78, 4, 0, "", "Field:");
-  PrintField(row, 8, 3, 2, 0, "N", std::to_string(field));
   int16_t m = field_count(types);
   do {
     int16_t n = typed_field_number(FieldInput(row, 8, 3, 3, 0, "N", key));
@@ -266,31 +262,51 @@ void FieldNumberMode(const std::string& screen, std::vector<FieldPos>& positions
     field = n;
     PrintField(row, 8, 3, 2, 0, "N", std::to_string(field));
   } while (field < 1 || field > m);
+}
+
+// The chosen field edited on the command row, then shown again on the
+// page when it is in view there.
+void edit_on_command_row(std::vector<FieldPos>& positions, std::vector<std::string>& values,
+                         std::vector<std::string>& types, const std::vector<std::string>& lists,
+                         int16_t& key, int16_t field) {
+  int16_t row = command_row();
+  std::string type = text_at(types, field);
+  FieldPos page = pos_at(positions, field);
+  FieldPos p = page;
+  p.Row = row;
+  p.Col = 12;
+  std::string& value = values[static_cast<size_t>(field - 1)];
+  PrintField(row, 12, p.Len, 3, 0, type, value);
+  if (has(type, '\x10')) PrintField(row, static_cast<int16_t>(12 + p.Len), 1, 16, 0, "", "\x10");
+  int16_t error = 0;
+  EditField(p, value, type, edit_list_of(lists, page, field), key, error);
+  if (field_visible(page, type)) {
+    FieldPos s = on_screen(page);
+    PrintField(s.Row, s.Col, s.Len, has(type, 'O') ? 13 : 2, 0, type, value);
+  }
+}
+
+}  // namespace
+
+void FieldNumberMode(const std::string& screen, std::vector<FieldPos>& positions,
+                     std::vector<std::string>& values, std::vector<std::string>& types,
+                     const std::vector<std::string>& edit_lists, int16_t& key, int16_t& field,
+                     int16_t& exit, const std::vector<std::string>& page_lines) noexcept {
+  int16_t row = command_row();
+  PrintField(row, 2, 78, 4, 0, "", "Field:");
+  PrintField(row, 8, 3, 2, 0, "N", std::to_string(field));
+  choose_field_number(types, key, field);
   int16_t chosen_by = key;
   FieldBegin(screen, positions, values, types, key, field, exit);
   cover_fields(positions, values, types);
-  key = chosen_by;
+  key = chosen_by;  // FieldBegin does not change the key
   if (exit != 0 || field < 1 || field > field_count(types)) return;
   if (key == 0) {
-    std::string type = text_at(types, field);
-    FieldPos page = pos_at(positions, field);
-    if (type == "B") {
+    if (text_at(types, field) == "B") {
       // A radio run is edited where it stands, with its brackets and marker.
       EditRadioRun(field, positions, types, values, key, page_lines);
     } else {
-      FieldPos p = page;
-      p.Row = row;
-      p.Col = 12;
-      std::string& value = values[static_cast<size_t>(field - 1)];
-      PrintField(row, 12, p.Len, 3, 0, type, value);
-      if (has(type, '\x10'))
-        PrintField(row, static_cast<int16_t>(12 + p.Len), 1, 16, 0, "", "\x10");
-      int16_t error = 0;
-      EditField(p, value, type, edit_list_of(edit_lists, page, field), key, error);
-      if (field_visible(page, type)) {
-        FieldPos s = on_screen(page);
-        PrintField(s.Row, s.Col, s.Len, has(type, 'O') ? 13 : 2, 0, type, value);
-      }
+      edit_on_command_row(positions, values, types, edit_lists, key, field);
     }
   }
   if (key == 60) PrintField(row, 2, 78, FormEngine.FormColour, 0, "", kSeparator);

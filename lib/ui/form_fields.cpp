@@ -208,6 +208,18 @@ void edit_once(Edit& e, std::string& value, int16_t& key, int16_t& error) {
   error = 0;
 }
 
+// The value as the editor would hand it back (validate-only). A text
+// that is no number in a numeric field fails, and is kept as it was so
+// that the operator finds it to correct.
+bool editor_check(std::string& value, std::string_view type, int16_t length) {
+  PrintField(0, 0, length, 0, 4, has(type, 'I') ? std::string_view() : type, value);
+  int16_t check = 0;
+  std::string normal = FieldInput(0, 0, length, 0, 4, type, check);
+  if (check == -1) return false;
+  value = normal;
+  return true;
+}
+
 }  // namespace
 
 std::string FieldTypeText(std::string_view type, std::string_view edit_list, int16_t length,
@@ -279,17 +291,10 @@ void EditField(const FieldPos& position, std::string& value, std::string_view ty
   if (has(type, 'P')) return;
   for (;;) {
     if (validate_only) {
-      // The value as the editor would hand it back; a text that is no
-      // number in a numeric field makes the field invalid and is kept as
-      // it was, so that the operator finds it to correct.
-      PrintField(0, 0, position.Len, 0, 4, has(type, 'I') ? std::string_view() : type, value);
-      int16_t check = 0;
-      std::string normal = FieldInput(0, 0, position.Len, 0, 4, type, check);
-      if (check == -1) {
+      if (!editor_check(value, type, position.Len)) {
         error = -1;
         return;
       }
-      value = normal;
     } else {
       edit_once(e, value, key, error);
     }
