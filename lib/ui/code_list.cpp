@@ -1,0 +1,316 @@
+// code_list.cpp: SetCodeList of the DOS work-file engine (trace name
+// "TXUISCLR/SetCodeList%"): the capacity rule, list allocation, the
+// operations and their error report, and the engine table through which
+// SetCodeList and LoadCodeList reach the installed engine. Items, the
+// window's paging and the work file are code_list_file.cpp's.
+//
+// Divisions: the engine table; shared rules; the operations; SetCodeList.
+#include "lib/ui/code_list.h"
+
+#include <algorithm>
+#include <new>
+
+#include "lib/system/control_record.h"
+#include "lib/system/text_helpers.h"
+#include "lib/system/trace.h"
+#include "lib/ui/code_list_internal.h"
+#include "lib/ui/program_exception.h"
+#include "lib/ui/screen.h"
+#include "platform/dos/dos.h"
+
+namespace lib::ui {
+
+namespace sys = lib::system;
+namespace dos = platform::dos;
+using namespace code_list_detail;
+
+CodeListBlockRecord CodeListBlock;
+
+namespace {
+
+constexpr const char* kTraceName = "TXUISCLR/SetCodeList%";
+constexpr long kReservedBytes = 12288;
+constexpr long kMaxArrayBytes = 65536;
+constexpr long kNoShortage = 1L << 20;
+
+ProcStatus dos_set_code_list(int16_t op, std::string& code, std::string& mark, std::string& desc,
+                             int16_t& n, int16_t& table) noexcept;
+
+CodeListEngine active_engine{dos_set_code_list, dos_load_code_list};
+
+}  // namespace
+
+// ------------------------------------------------------------ engine table
+
+void SetCodeListEngine(const CodeListEngine& engine) noexcept {
+  active_engine.set_code_list =
+      engine.set_code_list != nullptr ? engine.set_code_list : dos_set_code_list;
+  active_engine.load_code_list =
+      engine.load_code_list != nullptr ? engine.load_code_list : dos_load_code_list;
+}
+
+ProcStatus SetCodeList(int16_t op, std::string& code, std::string& mark, std::string& desc,
+                       int16_t& n, int16_t& table) noexcept {
+  return active_engine.set_code_list(op, code, mark, desc, n, table);
+}
+
+ProcStatus LoadCodeList(int16_t first, int16_t table) noexcept {
+  return active_engine.load_code_list(first, table);
+}
+
+// ------------------------------------------------------------ shared rules
+
+ProcStatus code_list_capacity(int16_t requested, int16_t& capacity) noexcept {
+  long free_block = kNoShortage;
+  const std::string setting = sys::TrimBoth(dos::getenv_text("TXARRAYMEM"));
+  if (!setting.empty()) free_block = static_cast<long>(std::max(0.0, sys::NumericValue(setting)));
+  const long m = std::min(kMaxArrayBytes, free_block - kReservedBytes);
+  const long least = ScreenBlock.ScreenRows - 5;
+  const long items = std::min(std::max<long>(requested, least), m / kCodeListItemBytes);
+  if (items < least) return kCLShortMemory;
+  capacity = static_cast<int16_t>(items);
+  return 0;
+}
+
+int16_t allocate_code_list() noexcept {
+  for (int16_t t = 1; t <= kCodeLists; ++t) {
+    const int16_t state = CodeListBlock.Tables[t].State;
+    if (state == 0 || state == 1) return t;
+  }
+  return kCodeLists + 1;
+}
+
+namespace {
+
+// ------------------------------------------------------------ operations
+
+bool window_is(int16_t t) {
+  return CodeListBlock.WindowTable == t;
+}
+
+// Ops 1, 2 and 4: the list set up again, with or without its work file.
+ProcStatus set_up(int16_t op, int16_t t, int16_t capacity) {
+  CodeListTable& list = CodeListBlock.Tables[t];
+  if (list.State == 2 && list.FileNo != 0) (void)close_work_file(list, false);
+  list.FileNo = 0;
+  list.Capacity = capacity;
+  list.Path = work_file_name(t);
+  list.InOrder = 1;
+  list.OwnKey = 0;
+  list.DescWidth = kDescBytes;
+  if (op != kCLReopen && dos::file_exists(list.Path)) (void)dos::delete_file(list.Path);
+  ProcStatus rc = 0;
+  if (op == kCLCreateMemory) {
+    list.State = 1;
+  } else {
+    rc = open_work_file(list);
+    if (rc == 0) list.State = 2;
+  }
+  if (op != kCLReopen) {
+    list.Count = 0;
+    list.Marked = 0;
+  } else if (rc == 0) {
+    rc = work_file_items(list, list.Count);
+    if (rc != 0) (void)close_work_file(list, false);
+  }
+  give_window(t);
+  if (rc != 0) list.State = 0;
+  return rc;
+}
+
+// A memory list whose window another list has taken: its items are gone.
+bool window_taken(int16_t t) {
+  const CodeListTable& list = CodeListBlock.Tables[t];
+  return list.State == 1 && list.Count > 0 && !window_is(t);
+}
+
+ProcStatus append(int16_t t, std::string_view code, std::string_view mark, std::string_view desc) {
+  CodeListTable& list = CodeListBlock.Tables[t];
+  CodeListWindow& window = CodeListBlock.ItemWindow;
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  if (list.Count == INT16_MAX) return sys::TraceError(kCLOverflow, __LINE__, kTraceName);
+  if (!window_is(t)) give_window(t);
+  if (!window.holds(list.Count + 1)) {
+    if (!window.empty() && window.Lower <= list.Count) {
+      // The window is full: it goes to the work file, which a memory list
+      // gets now, and the window moves on to the items after it. (Built
+      // in order, the window ends at the last item; a window elsewhere in
+      // the list is written back unchanged and the new one still starts
+      // after the last item.)
+      if (list.State == 1) {
+        if (const ProcStatus rc = open_work_file(list); rc != 0) return rc;
+        list.State = 2;
+      }
+      const int32_t last = std::min<int32_t>(window.Upper, list.Count);
+      if (const ProcStatus rc =
+              DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
+          rc != 0) {
+        return rc;
+      }
+    }
+    window.recreate(list.Count + 1, list.Capacity);
+  }
+  list.Count = static_cast<int16_t>(list.Count + 1);
+  CodeListItem item = make_code_list_item(code, mark, desc, list.OwnKey != 0);
+  if (item.Mark[0] == kMarkOn) ++list.Marked;
+  window.at(list.Count) = std::move(item);
+  return 0;
+}
+
+// Makes element n present in the window (loading it when needed).
+ProcStatus bring_in(int16_t t, int16_t n) {
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  if (!window_is(t) || !CodeListBlock.ItemWindow.holds(n)) {
+    if (const ProcStatus rc = LoadCodeList(n, t); rc != 0) return rc;
+  }
+  if (!CodeListBlock.ItemWindow.holds(n)) {
+    return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  }
+  return 0;
+}
+
+ProcStatus update(int16_t t, int16_t n, std::string_view code, std::string_view mark,
+                  std::string_view desc) {
+  CodeListTable& list = CodeListBlock.Tables[t];
+  if (n < 1 || n > list.Count) return 0;
+  if (const ProcStatus rc = bring_in(t, n); rc != 0) return rc;
+  CodeListItem& slot = CodeListBlock.ItemWindow.at(n);
+  CodeListItem item = make_code_list_item(code, mark, desc, list.OwnKey != 0);
+  item.Element = slot.Element;
+  const bool was_marked = slot.Mark[0] == kMarkOn;
+  const bool is_marked = item.Mark[0] == kMarkOn;
+  if (!was_marked && is_marked) ++list.Marked;
+  if (was_marked && !is_marked) --list.Marked;
+  slot = std::move(item);
+  if (list.State == 2) {
+    if (const ProcStatus rc = write_item(list, n, slot); rc != 0) {
+      return sys::TraceError(rc, __LINE__, kTraceName);
+    }
+  }
+  return 0;
+}
+
+ProcStatus get(int16_t t, int16_t n, std::string& code, std::string& mark, std::string& desc) {
+  const CodeListTable& list = CodeListBlock.Tables[t];
+  code.clear();
+  mark.clear();
+  desc.clear();
+  if (n > list.Count) return kCLNoItem;
+  if (n < 1) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  if (const ProcStatus rc = bring_in(t, n); rc != 0) return rc;
+  code_list_get_texts(CodeListBlock.ItemWindow.at(n), list.OwnKey != 0, code, mark, desc);
+  return 0;
+}
+
+ProcStatus end_building(int16_t t, int16_t& n) {
+  const CodeListTable& list = CodeListBlock.Tables[t];
+  const CodeListWindow& window = CodeListBlock.ItemWindow;
+  n = list.Count;
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  if (!window_is(t)) return 0;
+  if (list.State == 2 && list.Count > 0 && !window.empty()) {
+    const int32_t last = std::min<int32_t>(list.Count, window.Upper);
+    if (const ProcStatus rc =
+            DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
+        rc != 0) {
+      return rc;
+    }
+  }
+  CodeListBlock.LastTable = t;
+  return 0;
+}
+
+ProcStatus close_list(int16_t t) {
+  CodeListTable& list = CodeListBlock.Tables[t];
+  if (list.State != 2) return 0;
+  const ProcStatus rc = close_work_file(list, false);
+  list.State = 3;
+  if (window_is(t)) give_window(0);
+  return rc;
+}
+
+void free_list(int16_t t) {
+  CodeListTable& list = CodeListBlock.Tables[t];
+  if (list.FileNo != 0 && list.State == 2) (void)close_work_file(list, true);
+  list.State = 0;
+  list.Count = 0;
+  list.Marked = 0;
+  list.OwnKey = 0;
+  list.DescWidth = 0;
+  if (window_is(t)) give_window(0);
+}
+
+ProcStatus run_op(int16_t op, std::string& code, std::string& mark, std::string& desc, int16_t& n,
+                  int16_t& table) {
+  int16_t capacity = 0;
+  if (op == kCLCreateMemory || op == kCLCreateFile || op == kCLReopen || op == kCLSetCapacity) {
+    if (const ProcStatus rc = code_list_capacity(n, capacity); rc != 0) return rc;
+  }
+  if (op == kCLCreateMemory || op == kCLCreateFile) table = allocate_code_list();
+  if (op == kCLFree && table == 0) return 0;
+  if (!valid_table(table)) return kCLBadCall;
+  const int16_t t = table;
+  CodeListTable& list = CodeListBlock.Tables[t];
+  switch (op) {
+    case kCLCreateMemory:
+    case kCLCreateFile:
+    case kCLReopen:
+      return set_up(op, t, capacity);
+    case kCLAppend:
+      return append(t, code, mark, desc);
+    case kCLUpdate:
+      return update(t, n, code, mark, desc);
+    case kCLLoad:
+      return LoadCodeList(n, t);
+    case kCLEndBuild:
+      return end_building(t, n);
+    case kCLClose:
+      return close_list(t);
+    case kCLFree:
+      free_list(t);
+      table = 0;
+      return 0;
+    case kCLGet:
+      return get(t, n, code, mark, desc);
+    case kCLSetCapacity:
+      list.Capacity = capacity;
+      return 0;
+    case kCLCount:
+      n = list.Count;
+      return 0;
+    case kCLMarkedCount:
+      n = list.Marked;
+      return 0;
+    case kCLOwnKey:
+      list.OwnKey = -1;
+      return 0;
+    default:
+      return kCLBadCall;
+  }
+}
+
+// ------------------------------------------------------------ SetCodeList
+
+ProcStatus dos_set_code_list(int16_t op, std::string& code, std::string& mark, std::string& desc,
+                             int16_t& n, int16_t& table) noexcept {
+  sys::TraceBlock.ModuleName = kTraceName;
+  if (sys::TraceBlock.TraceLevel >= sys::kTraceLevelErrors) sys::ModuleTrace();
+  ProcStatus rc = 0;
+  try {
+    rc = run_op(op, code, mark, desc, n, table);
+  } catch (const std::bad_alloc&) {
+    rc = sys::TraceError(kCLShortMemory, __LINE__, kTraceName);
+  } catch (...) {
+    rc = sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kTraceName);
+  }
+  if (rc != 0 && rc != kCLNoItem) {
+    ProgramException("Error processing list: Table=" + sys::NumText(table) + " Op=" +
+                         sys::NumText(op) + " ele=" + sys::NumText(n) + " Path=" + sys::TempDir(),
+                     rc, kTraceName);
+  }
+  return rc;
+}
+
+}  // namespace
+
+}  // namespace lib::ui
