@@ -243,10 +243,13 @@ void free_list(int16_t t) {
 ProcStatus run_op(int16_t op, std::string& code, std::string& mark, std::string& desc, int16_t& n,
                   int16_t& table) {
   int16_t capacity = 0;
+  ProcStatus short_memory = 0;
   if (op == kCLCreateMemory || op == kCLCreateFile || op == kCLReopen || op == kCLSetCapacity) {
-    if (const ProcStatus rc = code_list_capacity(n, capacity); rc != 0) return rc;
+    short_memory = code_list_capacity(n, capacity);
   }
+  // A creation names its list even when memory is short.
   if (op == kCLCreateMemory || op == kCLCreateFile) table = allocate_code_list();
+  if (short_memory != 0) return short_memory;
   if (op == kCLFree && table == 0) return 0;
   if (!valid_table(table)) return kCLBadCall;
   const int16_t t = table;

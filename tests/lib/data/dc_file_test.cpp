@@ -136,10 +136,9 @@ TEST_F(DCFileTest, ModuleCountsAtTheEdgesOfAWholeEntry) {
     size_t entries;
   };
   const Case cases[] = {
-      {1326, -1, 0},  // no module list
-      {1364, -1, 0},  // one byte short of an entry
-      {1365, 0, 1},
-      {1403, 0, 1},  // 38 bytes of a second entry are ignored
+      {1326, -1, 0},                // no module list
+      {1364, -1, 0},                // one byte short of an entry
+      {1365, 0, 1},  {1403, 0, 1},  // 38 bytes of a second entry are ignored
       {1404, 0, 2},
   };
   for (const Case& c : cases) {
