@@ -298,6 +298,11 @@ ProcStatus key_loop(std::string& code, ListRun& run, SelectListSpec& spec) {
     } else {
       text = FieldInput(st.InputRow, st.InputCol, spec.TypeWidth, run.entry_class, 0,
                         run.entry_type, key);
+      // The hidden entry of a list without type-ahead only reads keys; the
+      // text it hands back is a blank of the key-help line, and would make
+      // Enter refuse the item under the cursor. The current item's key
+      // stands in for it.
+      if (!st.TypeAhead && run.n > 0) text = item_key(window_item(spec.Current), spec.TypeWidth);
     }
     spec.LastKey = key;
     SelPostInput(text, spec, action);
