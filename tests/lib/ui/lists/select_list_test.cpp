@@ -170,6 +170,7 @@ TEST_F(SelectListTest, MarksSkipItemsThatCannotBeMarked) {
   // Enter again on a marked item takes the mark off.
   spec.Current = 1;
   spec.CursorRow = 0;  // written back by the first list
+  code.clear();        // and so was the entry's text
   ui_test::keys = {kEnter, kEsc};
   EXPECT_EQ(SelectList(code, spec, "STATES", "", ""), -1);
   EXPECT_EQ(mark_of(t, 1), "");
