@@ -98,8 +98,8 @@ std::vector<std::string> help_records() {
   return records;
 }
 
-// Field 7 of the product's record (the suffix of its data and help files),
-// as the control files written before hold it.
+}  // namespace
+
 int field7(const InstallLayout& layout, std::string& suffix, std::string& error) {
   const std::string master =
       layout.host_path(layout.system_dir()) + "/" + layout.product + "FDSCTL";
@@ -113,8 +113,6 @@ int field7(const InstallLayout& layout, std::string& suffix, std::string& error)
   while (!suffix.empty() && suffix.back() == ' ') suffix.pop_back();
   return 0;
 }
-
-}  // namespace
 
 int write_exception_help(const InstallLayout& layout, std::string& error) {
   std::string suffix;

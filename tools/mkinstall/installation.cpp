@@ -184,8 +184,8 @@ int map_drive(const InstallLayout& layout, std::string& error) {
 int write_installation(const InstallLayout& layout, std::string& error) {
   using Writer = int (*)(const InstallLayout&, std::string&);
   static const Writer families[] = {
-      write_directories,    map_drive,      write_settings, write_control_files,
-      write_exception_help, write_programs,
+      write_directories,    map_drive,     write_settings, write_control_files,
+      write_exception_help, write_dc_file, write_programs,
   };
   for (Writer w : families)
     if (int rc = w(layout, error); rc != 0) return rc;

@@ -62,6 +62,11 @@ int write_control_files(const InstallLayout& layout, std::string& error);
 // The exception help file "TXFSEH" + field 7 in the common directory
 // (exception_help.cpp; after the control files, whose field 7 it reads).
 int write_exception_help(const InstallLayout& layout, std::string& error);
+// The DC file: passwords, installed states, module list (dc_file.cpp).
+int write_dc_file(const InstallLayout& layout, std::string& error);
+// Field 7 of the product's record (the suffix of its data and help files),
+// as the control files written before hold it.
+int field7(const InstallLayout& layout, std::string& suffix, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
 
