@@ -242,14 +242,27 @@ TEST_F(SelectListTest, KeyHelpLineAndTheCallersKeys) {
     SetHotKey(ext(68), 68, "Quit");
     const HotKeySet callers = HotKeyTable;
     std::string line;
-    ui_test::on_wait = [&] { line = ui_test::row_text(25); };
-    ui_test::keys = {ui_test::kF1, kEsc};  // F1 keeps the list open
+    std::string help_box;
+    ui_test::on_wait = [&] {
+      if (ui_test::keys.size() == 1) {
+        line = ui_test::row_text(25);
+      } else if (ui_test::keys.size() == 2) {
+        for (int r = 1; r <= 25; ++r) help_box += ui_test::row_text(r);
+      }
+    };
+    // F1 asks for the topic's help (here missing: the box), and the list
+    // stays open; without help F1 is no key of the list.
+    const bool help = std::string(c.topic) != "nohlp";
+    ui_test::keys = {ui_test::kF1, help ? kEnter : std::string("x"), kEsc};
     SelectListSpec spec = spec_for(t, c.style);
     spec.HelpTopic = c.topic;
     std::string code;
     EXPECT_EQ(SelectList(code, spec, "STATES", "", ""), -1);
     EXPECT_EQ(line, format_field(80, "", c.key_line));
     EXPECT_EQ(spec.HelpTopic, c.topic_after);
+    EXPECT_EQ(help_box.find("Help is not available (" + std::string(c.topic_after) + "/ 0/") !=
+                  std::string::npos,
+              help);
     EXPECT_EQ(HotKeyTable[10].Label, callers[10].Label);  // the caller's keys are back
     EXPECT_EQ(HotKeyTable[10].Value, 68);
     ui_test::on_wait = nullptr;
