@@ -3,6 +3,9 @@
 // the edges of a whole entry, and a missing file.
 #include "lib/data/dc_file.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "lib/data/dos_file_registry.h"
@@ -188,20 +191,37 @@ TEST_F(DCFileTest, MissingFileShortFileAndTheDefaultName) {
   close(no);
 }
 
-TEST_F(DCFileTest, ReadersAndTheWriterShareTheFile) {
-  write(DCImage{});
-  int16_t reader = 0;
+// While the set-up program's writer holds the file, every workstation
+// still reads it, and no second writer gets in.
+TEST_F(DCFileTest, ReadersAndTheWriterOnTwoWorkstations) {
+  DCImage image;
+  image.state(1, "NY", "NEW YORK");
+  write(image);
   int16_t writer = 0;
-  int16_t second = 0;
   std::string name = "C:\\DATA\\PTFDDC32";
-  // Different names of one file, so the registry opens each separately.
-  std::string other = "C:\\DATA\\.\\PTFDDC32";
-  std::string third = "C:\\DATA\\..\\DATA\\PTFDDC32";
-  ASSERT_EQ(OpenCloseDCFile(reader, name, kDCReadOnly), 0);
-  ASSERT_EQ(OpenCloseDCFile(writer, other, kDCWriter), 0);
-  EXPECT_EQ(OpenCloseDCFile(second, third, kDCWriter), 70);  // the writer denies writing
-  EXPECT_EQ(OpenCloseDCFile(writer, other, kDCClose), 0);
-  EXPECT_EQ(OpenCloseDCFile(reader, name, kDCClose), 0);
+  ASSERT_EQ(OpenCloseDCFile(writer, name, kDCWriter), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    platform::dos::close_all_files();
+    lib::system::ChainCommon.DOSFileTable = {};
+    int16_t reader = 0;
+    std::string mine = name;
+    if (OpenCloseDCFile(reader, mine, kDCReadOnly) != 0) _exit(10);
+    std::vector<std::string> codes;
+    std::vector<std::string> names;
+    if (GetDCStateList(reader, 0, codes, names) != 0 || codes.size() != 2) _exit(11);
+    int16_t second = 0;
+    std::string again = "C:\\DATA\\.\\PTFDDC32";  // another name: opened anew
+    if (OpenCloseDCFile(second, again, kDCWriter) != 70) _exit(12);
+    if (OpenCloseDCFile(second, again, kDCReadWrite) != 70) _exit(13);
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(OpenCloseDCFile(writer, name, kDCClose), 0);
 }
 
 }  // namespace

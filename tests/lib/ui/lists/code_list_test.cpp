@@ -4,6 +4,9 @@
 // reopening, freeing and deleting.
 #include "lib/ui/code_list.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "lib/system/text_helpers.h"
@@ -267,6 +270,42 @@ TEST_F(ListsTest, TheFullListRefusesItem32768) {
   ASSERT_EQ(op(kCLEndBuild, t).n, 32767);
   EXPECT_EQ(work_file(t).size(), 32767u * 102);
   EXPECT_EQ(op(kCLGet, t, 32767).code, "32767       ");
+}
+
+// Workstations that share the temporary directory keep apart: each work
+// file carries its workstation's id, and a work file open in one process
+// is closed to every other.
+TEST_F(ListsTest, TwoWorkstationsShareTheTemporaryDirectory) {
+  const int16_t t = build(kCLCreateFile, 25);
+  int16_t table = t;
+  ASSERT_EQ(op(kCLEndBuild, table).rc, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The other workstation: a process of its own, files of its own.
+    platform::dos::close_all_files();
+    lib::system::ChainCommon.DOSFileTable = {};
+    CodeListBlock = CodeListBlockRecord{};
+    int16_t mine = 1;
+    if (op(kCLReopen, mine, 1).rc != 70) _exit(10);  // workstation 01's file is taken
+    setenv("WSID", "02", 1);
+    mine = 0;
+    if (op(kCLCreateFile, mine, 1).rc != 0 || mine != 1) _exit(11);
+    for (int i = 1; i <= 30; ++i) {
+      if (op(kCLAppend, mine, 0, "W2-" + std::to_string(i)).rc != 0) _exit(12);
+    }
+    if (op(kCLEndBuild, mine).n != 30) _exit(13);
+    if (op(kCLFree, mine).rc != 0) _exit(14);
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "TRACE/WKSEL102.TMP"));  // freed there
+  // This workstation's list is as it was.
+  EXPECT_EQ(work_file(t).size(), 25u * 102);
+  EXPECT_EQ(op(kCLGet, table, 25).code, "C25         ");
 }
 
 }  // namespace
