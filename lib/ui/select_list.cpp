@@ -200,16 +200,65 @@ void place_on_code(const std::string& code, const SelectListSpec& spec, int16_t 
   if (i >= 1 && item_key(window_item(i), spec.TypeWidth) == wanted) place_on(i);
 }
 
+// The moving keys of step 15.7; false for any other key.
+bool move_on_key(int16_t key, int16_t n) {
+  SelectListState& st = SelState;
+  switch (key) {
+    case kUp:
+      if (st.PageRow > 1) {
+        --st.PageRow;
+      } else if (st.PageFirst > 1) {
+        --st.PageFirst;
+      }
+      return true;
+    case kDown:
+      KeepInView(n);
+      return true;
+    case kPgUp:
+      if (st.PageRows < st.PageFirst) {
+        st.PageFirst = static_cast<int16_t>(st.PageFirst - st.PageRows);
+      } else {
+        st.PageFirst = 1;
+        st.PageRow = 1;
+      }
+      return true;
+    case kPgDn:
+      if (n - st.PageRows - st.PageRow + 2 > st.PageFirst) {
+        st.PageFirst = static_cast<int16_t>(st.PageFirst + st.PageRows);  // same row, a page on
+      } else if (n - st.PageRows < st.PageFirst) {
+        st.PageRow = std::max<int16_t>(static_cast<int16_t>(n - st.PageFirst + 1), 1);
+      } else {
+        st.PageFirst = std::max<int16_t>(n, 1);  // the last item alone at the top
+        st.PageRow = 1;
+      }
+      return true;
+    case kHome:
+      st.PageFirst = 1;
+      st.PageRow = 1;
+      return true;
+    case kEnd:
+      if (n < st.PageRows) {
+        st.PageRow = std::max<int16_t>(n, 1);
+        st.PageFirst = 1;
+      } else {
+        st.PageRow = st.PageRows;
+        st.PageFirst = static_cast<int16_t>(n - st.PageRows + 1);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Step 15.7: the key's action. Returns the list's result so far.
 ProcStatus act_on_key(int16_t key, std::string& text, std::string& code, ListRun& run,
                       SelectListSpec& spec, bool& redraw) {
-  SelectListState& st = SelState;
-  const int16_t n = run.n;
   auto accept = [&] {
     const ProcStatus r = AcceptSelItem(text, run.units, key, spec);
     if (r == 1 || r == -3) code = text;
     return r;
   };
+  if (move_on_key(key, run.n)) return 0;
   switch (key) {
     case 0:
       return 0;
@@ -227,47 +276,6 @@ ProcStatus act_on_key(int16_t key, std::string& text, std::string& code, ListRun
     }
     case kEsc:
       return -1;
-    case kUp:
-      if (st.PageRow > 1) {
-        --st.PageRow;
-      } else if (st.PageFirst > 1) {
-        --st.PageFirst;
-      }
-      return 0;
-    case kDown:
-      KeepInView(n);
-      return 0;
-    case kPgUp:
-      if (st.PageRows < st.PageFirst) {
-        st.PageFirst = static_cast<int16_t>(st.PageFirst - st.PageRows);
-      } else {
-        st.PageFirst = 1;
-        st.PageRow = 1;
-      }
-      return 0;
-    case kPgDn:
-      if (n - st.PageRows - st.PageRow + 2 > st.PageFirst) {
-        st.PageFirst = static_cast<int16_t>(st.PageFirst + st.PageRows);
-      } else if (n - st.PageRows < st.PageFirst) {
-        st.PageRow = std::max<int16_t>(static_cast<int16_t>(n - st.PageFirst + 1), 1);
-      } else {
-        st.PageFirst = std::max<int16_t>(n, 1);
-        st.PageRow = 1;
-      }
-      return 0;
-    case kHome:
-      st.PageFirst = 1;
-      st.PageRow = 1;
-      return 0;
-    case kEnd:
-      if (n < st.PageRows) {
-        st.PageRow = std::max<int16_t>(n, 1);
-        st.PageFirst = 1;
-      } else {
-        st.PageRow = st.PageRows;
-        st.PageFirst = static_cast<int16_t>(n - st.PageRows + 1);
-      }
-      return 0;
     case kF6:
     case kF7:
       if (run.units == 2) {
