@@ -69,8 +69,8 @@ int16_t operation(std::string_view op) {
     const char* text;
     int16_t code;
   };
-  static const Op ops[] = {{"=", 5},  {"<", 10}, {">", 8},     {"<=", 11},  {">=", 9},
-                           {"+", 6},  {"-", 7},  {"LAST", 13}, {"FIRST", 12}};
+  static const Op ops[] = {{"=", 5}, {"<", 10}, {">", 8},     {"<=", 11},   {">=", 9},
+                           {"+", 6}, {"-", 7},  {"LAST", 13}, {"FIRST", 12}};
   for (const Op& o : ops)
     if (op == o.text) return o.code;
   return 0;
@@ -203,7 +203,8 @@ ProcStatus GetGNRecord(int16_t& recLen, std::string& key, std::string& record, i
         BtrieveFar(static_cast<int16_t>(code + bias), fileNo, record.data(), recLen, key, keyNum);
     if ((rc == 0 || rc == kBtrBufferTooShort) && typePos > 0) {
       const size_t at = offset + static_cast<size_t>(typePos) - 1;
-      const size_t got = std::min(record.size(), static_cast<size_t>(static_cast<uint16_t>(recLen)));
+      const size_t got =
+          std::min(record.size(), static_cast<size_t>(static_cast<uint16_t>(recLen)));
       if (at >= got || record[at] != typeChar) {
         recLen = remembered;
         key = SDFormat.SavedKey;

@@ -184,16 +184,14 @@ ProcStatus GetSDFFromEMS(SDHeader& header, int16_t handleNo, int16_t offset,
     SDHeader got = UnpackSDHeader(bytes);
     if (mode > 1) {
       const int32_t count = int32_t{got.Count1} + got.Count2;
-      if (count < 0 ||
-          !frame_read(offset + static_cast<int32_t>(kSDHeaderBytes),
-                      kSDDescriptorBytes * static_cast<size_t>(count), bytes)) {
+      if (count < 0 || !frame_read(offset + static_cast<int32_t>(kSDHeaderBytes),
+                                   kSDDescriptorBytes * static_cast<size_t>(count), bytes)) {
         return kSDFBadOffset;
       }
       SDFormat.Fields.resize(static_cast<size_t>(count));
       for (int32_t i = 0; i < count; ++i) {
-        SDFormat.Fields[static_cast<size_t>(i)] = UnpackSDDescriptor(
-            std::string_view(bytes).substr(kSDDescriptorBytes * static_cast<size_t>(i),
-                                           kSDDescriptorBytes));
+        SDFormat.Fields[static_cast<size_t>(i)] = UnpackSDDescriptor(std::string_view(bytes).substr(
+            kSDDescriptorBytes * static_cast<size_t>(i), kSDDescriptorBytes));
       }
     }
     header = got;
@@ -234,7 +232,8 @@ ProcStatus StoreSDFToEMS(SDHeader& header, int16_t& handleNo, int16_t& offset) n
     std::string bytes = PackSDHeader(header);
     for (const SDFieldDescriptor& f : SDFormat.Fields) bytes += PackSDDescriptor(f);
     if (!frame_write(at, bytes)) return 0;
-    ems::PokeWord(SDFCache.EmsFrameSeg, 0, static_cast<uint16_t>(free - static_cast<int16_t>(size)));
+    ems::PokeWord(SDFCache.EmsFrameSeg, 0,
+                  static_cast<uint16_t>(free - static_cast<int16_t>(size)));
     handleNo = n;
     offset = static_cast<int16_t>(at);
     return 0;

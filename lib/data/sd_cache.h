@@ -33,11 +33,11 @@
 namespace lib::data {
 
 // Statuses of the cache.
-inline constexpr ProcStatus kSDFNoMap = 20000;       // a page cannot be mapped
-inline constexpr ProcStatus kSDFNoPage = 20001;      // no page allocated, or the limit
-inline constexpr ProcStatus kSDFTooLarge = 20004;    // format above 16382 bytes
-inline constexpr ProcStatus kSDFNoHandleMap = 20005; // the handle's page cannot be mapped
-inline constexpr ProcStatus kSDFBadOffset = 20006;   // offset outside the page
+inline constexpr ProcStatus kSDFNoMap = 20000;        // a page cannot be mapped
+inline constexpr ProcStatus kSDFNoPage = 20001;       // no page allocated, or the limit
+inline constexpr ProcStatus kSDFTooLarge = 20004;     // format above 16382 bytes
+inline constexpr ProcStatus kSDFNoHandleMap = 20005;  // the handle's page cannot be mapped
+inline constexpr ProcStatus kSDFBadOffset = 20006;    // offset outside the page
 
 inline constexpr int16_t kSDFDirEntries = 200;
 inline constexpr int16_t kSDFPageBytes = 16384;
@@ -101,8 +101,7 @@ bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file) noe
 [[nodiscard]] ProcStatus PutSDFToCache(SDHeader& header, std::string_view file) noexcept;
 
 // The directory page's first 802 bytes and back (free word and entries).
-std::string PackSDFDirectory(int16_t freeBytes,
-                             const std::array<SDFDirEntry, kSDFDirEntries>& dir);
+std::string PackSDFDirectory(int16_t freeBytes, const std::array<SDFDirEntry, kSDFDirEntries>& dir);
 void UnpackSDFDirectory(std::string_view bytes, int16_t& freeBytes,
                         std::array<SDFDirEntry, kSDFDirEntries>& dir);
 

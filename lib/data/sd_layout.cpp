@@ -213,7 +213,8 @@ int16_t UnpackLayoutAndLists(const SDHeader& h, std::string_view record) noexcep
       at += 3;
       if (at + len > static_cast<int64_t>(record.size())) return -1;
       SDFormat.Lists.push_back(info);
-      SDFormat.ListTexts.emplace_back(record.substr(static_cast<size_t>(at), static_cast<size_t>(len)));
+      SDFormat.ListTexts.emplace_back(
+          record.substr(static_cast<size_t>(at), static_cast<size_t>(len)));
       at += len;
     }
     return result;

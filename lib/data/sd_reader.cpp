@@ -155,9 +155,9 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
       // The layout and the edit lists are never cached: the whole record
       // once more, by key, with its total length.
       const uint16_t total = static_cast<uint16_t>(header.TotalLength);
-      rc = total >= kStringSpace ? kOutOfStringSpace
-                                 : read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key,
-                                              total, record);
+      rc = total >= kStringSpace
+               ? kOutOfStringSpace
+               : read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key, total, record);
     }
     if (mode == 3 && rc == 0) (void)UnpackLayoutAndLists(header, record);
     f.CachedMode = rc == 0 ? mode : int16_t{0};

@@ -14,6 +14,7 @@
 
 #include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
+#include "tools/mkinstall/sd_formats.h"
 
 namespace tools::mkinstall {
 namespace {
@@ -184,8 +185,8 @@ int map_drive(const InstallLayout& layout, std::string& error) {
 int write_installation(const InstallLayout& layout, std::string& error) {
   using Writer = int (*)(const InstallLayout&, std::string&);
   static const Writer families[] = {
-      write_directories,    map_drive,     write_settings, write_control_files,
-      write_exception_help, write_dc_file, write_programs,
+      write_directories,    map_drive,     write_settings,   write_control_files,
+      write_exception_help, write_dc_file, write_sd_formats, write_programs,
   };
   for (Writer w : families)
     if (int rc = w(layout, error); rc != 0) return rc;
