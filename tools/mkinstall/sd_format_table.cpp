@@ -31,19 +31,19 @@ line "  Copies to print ..  [   ]"
 line "  Fiscal year ends .  [  ]  (month 1-12)"
 #      type len dec pos row col flags opts list marker
 field  2    1   0   1   0   0   17    -    0    0
-field  12   4   0   +   3   23  -     -    0    0
-field  2    30  0   +   4   23  -     -    0    0
-field  2    30  0   +   5   23  1     -    0    0
-field  2    20  0   +   6   23  1     -    0    0
-field  5    2   0   +   6   46  -     -    0    0
-field  11   9   0   +   6   51  1     -    0    0
-field  33   9   0   +   7   23  1     -    0    0
-field  11   10  0   +   8   23  1     -    0    0
-field  2    1   0   +   9   23  -     -    1    0
-field  24   8   2   +   10  23  1     +    0    0
-field  9    1   0   +   11  23  -     -    0    0
-field  255  3   0   +   12  23  1     -    0    0
-field  2    2   0   +   13  23  1     -    2    0
+field  12   4   0   +   3   24  -     -    0    0
+field  2    30  0   +   4   24  -     -    0    0
+field  2    30  0   +   5   24  1     -    0    0
+field  2    20  0   +   6   24  1     -    0    0
+field  5    2   0   +   6   47  -     -    0    0
+field  11   9   0   +   6   52  1     -    0    0
+field  33   9   0   +   7   24  1     -    0    0
+field  11   10  0   +   8   24  1     -    0    0
+field  2    1   0   +   9   24  -     -    1    0
+field  24   8   2   +   10  24  1     +    0    0
+field  9    1   0   +   11  24  -     -    0    0
+field  255  3   0   +   12  24  1     -    0    0
+field  2    2   0   +   13  24  1     -    2    0
 list   M 1 "1,2,3"
 list   R 2 "01,12"
 end
@@ -63,17 +63,17 @@ line "  Sign-off level ...  [      ]"
 line "  Kind .............  [ ]  (S Staff, R Reviewer, E External)"
 #      type len dec pos row col flags opts list marker
 field  2    1   0   1   0   0   17    -    0    0
-field  12   4   0   +   3   23  -     -    0    0
-field  2    30  0   +   4   23  -     -    0    0
-field  12   9   0   +   5   23  1     -    0    0
-field  12   4   0   +   6   23  1     -    0    0
-field  22   8   0   +   7   23  16    -    0    0
-field  5    2   0   +   8   23  1     -    0    0
-field  254  1   0   +   9   23  1     -    0    1
-field  254  1   0   55  9   46  1     -    0    2
-field  254  1   0   55  9   61  1     -    0    3
-field  253  6   0   56  10  23  1     +    0    0
-field  2    1   0   +   11  23  -     -    1    0
+field  12   4   0   +   3   24  -     -    0    0
+field  2    30  0   +   4   24  -     -    0    0
+field  12   9   0   +   5   24  1     -    0    0
+field  12   4   0   +   6   24  1     -    0    0
+field  22   8   0   +   7   24  16    -    0    0
+field  5    2   0   +   8   24  1     -    0    0
+field  254  1   0   +   9   24  1     -    0    1
+field  254  1   0   55  9   47  1     -    0    2
+field  254  1   0   55  9   62  1     -    0    3
+field  253  6   0   56  10  24  1     +    0    0
+field  2    1   0   +   11  24  -     -    1    0
 list   M 1 "S,R,E"
 end
 
@@ -91,17 +91,17 @@ line "  Active ...........  [ ]   Extension [ ]   Paid preparer [ ]"
 line "  Return code ......  [ ]"
 line "  Review ...........  [ ]"
 #      type len dec pos row col flags opts list marker
-field  12   9   0   1   3   23  -     -    0    0
-field  2    30  0   +   4   23  -     -    0    0
-field  6    1   0   +   5   23  -     -    0    0
-field  2    30  0   +   6   23  1     -    0    0
-field  5    2   0   +   7   23  1     -    0    0
-field  36   10  0   +   8   23  1     -    0    0
-field  7    1   0   +   9   23  1     -    0    0
-field  4    1   0   +   9   41  1     -    0    0
-field  34   1   0   +   9   61  1     -    0    0
-field  3    1   0   +   10  23  1     -    0    0
-field  13   1   0   +   11  23  1     -    0    0
+field  12   9   0   1   3   24  -     -    0    0
+field  2    30  0   +   4   24  -     -    0    0
+field  6    1   0   +   5   24  -     -    0    0
+field  2    30  0   +   6   24  1     -    0    0
+field  5    2   0   +   7   24  1     -    0    0
+field  36   10  0   +   8   24  1     -    0    0
+field  7    1   0   +   9   24  1     -    0    0
+field  4    1   0   +   9   40  1     -    0    0
+field  34   1   0   +   9   60  1     -    0    0
+field  3    1   0   +   10  24  1     -    0    0
+field  13   1   0   +   11  24  1     -    0    0
 end
 
 # ------------------------------------------------------ billing codes, bl file
@@ -117,15 +117,15 @@ line "  Minimum charge ...  [      ]"
 line "  Effective ........  [     ]"
 line "  Category .........  [ ]"
 #      type len dec pos row col flags opts list marker
-field  14   10  0   1   3   23  6     -    0    0
+field  14   10  0   1   3   24  6     -    0    0
 field  2    1   0   +   0   0   17    -    0    0
-field  12   6   0   +   4   23  -     -    0    0
-field  2    30  0   +   5   23  1     -    0    0
-field  24   8   2   +   6   23  1     +    0    0
-field  2    1   0   +   7   23  -     -    1    0
-field  14   6   0   +   8   23  1     +    0    0
-field  23   5   0   +   9   23  1     -    0    0
-field  1    1   0   +   10  23  1     -    0    0
+field  12   6   0   +   4   24  -     -    0    0
+field  2    30  0   +   5   24  1     -    0    0
+field  24   8   2   +   6   24  1     +    0    0
+field  2    1   0   +   7   24  -     -    1    0
+field  14   6   0   +   8   24  1     +    0    0
+field  23   5   0   +   9   24  1     -    0    0
+field  1    1   0   +   10  24  1     -    0    0
 list   M 1 "H,F,E"
 end
 
@@ -138,10 +138,10 @@ line "  Filing status ....  [ ]"
 line "  Copies ...........  [   ]"
 line "  Due date .........  [        ]"
 #      type len dec pos row col flags opts list marker
-field  5    2   0   1   3   23  -     -    0    0
-field  2    1   0   +   4   23  -     -    1    0
-field  255  3   0   +   5   23  1     -    0    0
-field  22   8   0   +   6   23  1     -    0    0
+field  5    2   0   1   3   24  -     -    0    0
+field  2    1   0   +   4   24  -     -    1    0
+field  255  3   0   +   5   24  1     -    0    0
+field  22   8   0   +   6   24  1     -    0    0
 group2
 field  2    10  0   +   0   0   17    -    0    0
 field  14   6   0   +   0   0   17    -    0    0
