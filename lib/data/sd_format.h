@@ -171,6 +171,9 @@ extern SDFormatBlock SDFormat;
 // stand for: a record or an array that would not fit gives status 14.
 inline constexpr int32_t kStringSpace = 65000;
 inline constexpr ProcStatus kOutOfStringSpace = 14;
+// The most fields a format may have: 64 KB of 8-byte array entries. A
+// header that counts more (a damaged file) is refused with status 14.
+inline constexpr int32_t kMaxSDFields = 8192;
 
 // ---- byte layouts ----
 // The 106-byte and 27-byte forms of the format cache, field by field.

@@ -143,11 +143,12 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
     if (!cached) {
       rc = read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key, kSDFixedBytes, record);
       if (rc == 0) header = HeaderFromFRecord(record);
+      if (rc == 0 && int32_t{header.Count1} + header.Count2 > kMaxSDFields) rc = kOutOfStringSpace;
       if (rc == 0 && mode > 1) {
         rc = read_whole(fileNo, bias, header.TotalLength, key, record);
         if (rc == 0) {
           const int32_t count = std::max(0, int32_t{header.Count1} + header.Count2);
-          UnpackPosRecords(static_cast<int16_t>(std::min(count, 32767)), record, f.Fields);
+          UnpackPosRecords(static_cast<int16_t>(count), record, f.Fields);
           if (header.Type == "FD") rc = PutSDFToCache(header, file);
         }
       }

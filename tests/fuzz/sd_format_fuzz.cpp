@@ -53,7 +53,7 @@ std::string& writer() {
                0);
     len = 0;
     key = std::string(kFile) + ' ';
-    FUZZ_CHECK(btr::call(btr::kOpen, p, nullptr, len, key, 0) == 0);
+    FUZZ_CHECK(btr::call(btr::kOpen, p, nullptr, len, key, -1) == 0);  // accelerated
     return p;
   }();
   return pos;
