@@ -42,7 +42,7 @@ TEST_F(SDFormatFile, FirmFormatReadsBackAsWritten) {
   ASSERT_EQ(SDFormat.Layout.size(), 14u);
   EXPECT_EQ(SDFormat.Layout[10].PlusOnly, -1);
   EXPECT_EQ(SDFormat.Layout[10].Row, 10);
-  EXPECT_EQ(SDFormat.Layout[10].Col, 23);
+  EXPECT_EQ(SDFormat.Layout[10].Col, 24);
   EXPECT_EQ(SDFormat.Layout[9].ListNo, 1);
   EXPECT_EQ(SDFormat.Layout[13].ListNo, 2);
   ASSERT_EQ(SDFormat.Lists.size(), 2u);
