@@ -206,3 +206,29 @@ TEST(SDLayout, CacheFormsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SDFormatTable, MistakesAreReportedByLine) {
+  struct Case {
+    const char* table;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"format SS 1\nfield 2 1 0 1 1 1 - - 0\nend\n", "format table line 2: unknown or incomplete"},
+      {"format SS 1\nlist M 2 \"AB,C\"\nend\n", "format table line 2: list items are not 2"},
+      {"format SS 1\nfield 2 1 0 1 1 1 - - 3 0\nend\n",
+       "format table line 3: a field names list 3"},
+      {"format SS 1\n", "format table line 1: format without end"},
+      {"line \"x\"\n", "format table line 1: directive outside a format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::vector<std::string> records;
+    std::string error;
+    EXPECT_EQ(tools::mkinstall::sd_format_records(c.table, records, error), 1);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace
