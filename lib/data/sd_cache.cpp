@@ -17,7 +17,7 @@
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/ems/ems.h"
-#include "platform/video/video.h"
+#include "platform/memory/memory.h"
 
 namespace lib::data {
 
@@ -37,7 +37,7 @@ bool frame_read(int32_t offset, size_t len, std::string& out) {
   if (offset < 0 || offset + static_cast<int64_t>(len) > kSDFPageBytes) return false;
   size_t size = 0;
   const uint8_t* p =
-      platform::video::far_pointer(SDFCache.EmsFrameSeg, static_cast<uint16_t>(offset), size);
+      platform::memory::far_pointer(SDFCache.EmsFrameSeg, static_cast<uint16_t>(offset), size);
   if (p == nullptr || size < len) return false;
   out.assign(reinterpret_cast<const char*>(p), len);
   return true;
@@ -47,7 +47,7 @@ bool frame_write(int32_t offset, std::string_view bytes) {
   if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > kSDFPageBytes) return false;
   size_t size = 0;
   uint8_t* p =
-      platform::video::far_pointer(SDFCache.EmsFrameSeg, static_cast<uint16_t>(offset), size);
+      platform::memory::far_pointer(SDFCache.EmsFrameSeg, static_cast<uint16_t>(offset), size);
   if (p == nullptr || size < bytes.size()) return false;
   std::memcpy(p, bytes.data(), bytes.size());
   return true;
@@ -214,7 +214,7 @@ ProcStatus StoreSDFToEMS(SDHeader& header, int16_t& handleNo, int16_t& offset) n
     for (; n <= kLastSequence && !fits; ++n) {
       if (sys::EmsFindHandle(sys::SDFHandleName(n)) != -1) {
         if (!map_sequence(n)) return 0;
-        free = static_cast<int16_t>(ems::PeekWord(SDFCache.EmsFrameSeg, 0));
+        free = static_cast<int16_t>(platform::memory::PeekWord(SDFCache.EmsFrameSeg, 0));
         // A free word the page cannot have (a damaged page) counts as full.
         const int16_t most = n == 0 ? kSDFDirPageFree : kSDFPageFree;
         fits = free >= 0 && free <= most && static_cast<size_t>(free) >= size;
@@ -232,8 +232,8 @@ ProcStatus StoreSDFToEMS(SDHeader& header, int16_t& handleNo, int16_t& offset) n
     std::string bytes = PackSDHeader(header);
     for (const SDFieldDescriptor& f : SDFormat.Fields) bytes += PackSDDescriptor(f);
     if (!frame_write(at, bytes)) return 0;
-    ems::PokeWord(SDFCache.EmsFrameSeg, 0,
-                  static_cast<uint16_t>(free - static_cast<int16_t>(size)));
+    platform::memory::PokeWord(SDFCache.EmsFrameSeg, 0,
+                               static_cast<uint16_t>(free - static_cast<int16_t>(size)));
     handleNo = n;
     offset = static_cast<int16_t>(at);
     return 0;

@@ -18,7 +18,7 @@
 #include "lib/system/control_record.h"
 #include "lib/system/ems_handles.h"
 #include "platform/ems/ems.h"
-#include "platform/video/video.h"
+#include "platform/memory/memory.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool page_with(std::string_view bytes) {
   if (ems::set_handle_name(h, sys::SDFHandleName(0)) != ems::kOk) return false;
   if (ems::map(0, 0, h) != ems::kOk) return false;
   size_t size = 0;
-  uint8_t* p = platform::video::far_pointer(ems::kFrameSegment, 0, size);
+  uint8_t* p = platform::memory::far_pointer(ems::kFrameSegment, 0, size);
   FUZZ_CHECK(p != nullptr && size >= ems::kPageBytes);
   std::memcpy(p, bytes.data(), std::min<size_t>(bytes.size(), ems::kPageBytes));
   return true;

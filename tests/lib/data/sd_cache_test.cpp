@@ -17,7 +17,7 @@
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "lib/system/ems_handles.h"
-#include "platform/video/video.h"
+#include "platform/memory/memory.h"
 #include "sd_fixture.h"
 
 namespace {
@@ -82,7 +82,7 @@ class SDCache : public data_test::SDFixture {
     if (handle < 0 || ems::map(0, 0, static_cast<uint16_t>(handle)) != ems::kOk) return {};
     SDFCache.SDFMappedPage = 0;
     size_t size = 0;
-    const uint8_t* p = platform::video::far_pointer(ems::kFrameSegment, offset, size);
+    const uint8_t* p = platform::memory::far_pointer(ems::kFrameSegment, offset, size);
     return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p), len);
   }
   static void poke(int16_t n, uint16_t offset, const std::string& bytes) {
@@ -91,7 +91,7 @@ class SDCache : public data_test::SDFixture {
     ASSERT_EQ(ems::map(0, 0, static_cast<uint16_t>(handle)), ems::kOk);
     SDFCache.SDFMappedPage = 0;
     size_t size = 0;
-    uint8_t* p = platform::video::far_pointer(ems::kFrameSegment, offset, size);
+    uint8_t* p = platform::memory::far_pointer(ems::kFrameSegment, offset, size);
     ASSERT_NE(p, nullptr);
     std::memcpy(p, bytes.data(), bytes.size());
   }
