@@ -533,4 +533,56 @@ TEST_F(FormEngineTest, FormLargerThanTheViewportOnTwentyFiveAndFiftyRows) {
   }
 }
 
+// ShowFields draws each field by its type, in page coordinates turned
+// into screen ones, and only those wholly in view.
+TEST_F(FormEngineTest, ShowFieldsByType) {
+  FormEngine.ViewTop = 5;
+  FormEngine.ViewHeight = 5;
+  FormEngine.ViewLeft = 11;
+  FormEngine.ViewWidth = 30;
+  FormEngine.FirstRow = 2;
+  FormEngine.FirstCol = 3;
+  FormEngine.FormColour = 4;
+  std::vector<FieldPos> pos = {{2, 5, 4, 0}, {3, 5, 3, 0},  {4, 5, 1, 0}, {5, 5, 1, 0},
+                               {6, 5, 5, 0}, {2, 20, 2, 0}, {1, 5, 4, 0}, {3, 30, 3, 0},
+                               {4, 3, 1, 0}, {6, 15, 4, 0}};
+  std::vector<std::string> types = {"P", "O", "T", "B", "2", "X", "", "\x10", "T", "V\x10"};
+  std::vector<std::string> values = {"prot", "Go",    "q",   "\x04", "1.5",
+                                     "xx",   "above", "far", "X",    "AB"};
+  lib::ui::ShowFields(pos, values, types);
+  // Page row 2, column 5 is screen row 5, column 13.
+  EXPECT_EQ(cells_text(5, 13, 4), "prot");
+  EXPECT_EQ(attr(5, 13), class_attr(7));
+  EXPECT_EQ(cells_text(6, 13, 3), "Go ");
+  EXPECT_EQ(attr(6, 13), class_attr(16));  // action on a class-4 form
+  EXPECT_EQ(cells_text(7, 12, 3), "[ ]");  // a toggle value other than X is blank
+  EXPECT_EQ(values[2], " ");
+  EXPECT_EQ(attr(7, 12), class_attr(4));
+  EXPECT_EQ(cells_text(8, 12, 3), "(\x04)");
+  EXPECT_EQ(cells_text(9, 13, 5), " 1.50");
+  EXPECT_EQ(attr(9, 13), class_attr(2));
+  EXPECT_EQ(cells_text(5, 28, 2), "  ");    // hidden
+  EXPECT_EQ(cells_text(4, 13, 4), "    ");  // page row 1 is above the view
+  // A marker that would stand right of the viewport keeps its field from
+  // being drawn, and so does a "[" left of it.
+  EXPECT_EQ(cells_text(6, 38, 4), "    ");
+  EXPECT_EQ(cells_text(7, 10, 2), "  ");
+  EXPECT_EQ(cells_text(9, 23, 5), "AB  \x10");
+  EXPECT_EQ(attr(9, 27), class_attr(16));
+}
+
+// Without hooks the form runs as it is: nothing is called, nothing breaks.
+TEST_F(FormEngineTest, NoHooksRegistered) {
+  lib::ui::SetFormHooks({});
+  TestForm f;
+  f.page(3);
+  f.add(1, 10, 5, "");
+  f.add(2, 10, 1, "Y");
+  keys = {"a", kTab, "y", kF5};
+  EXPECT_EQ(f.run(), 63);
+  EXPECT_EQ(f.values[0], "a");
+  EXPECT_EQ(f.values[1], "Y");
+  EXPECT_TRUE(trace.empty());
+}
+
 }  // namespace
