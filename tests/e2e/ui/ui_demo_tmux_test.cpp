@@ -16,7 +16,10 @@ using namespace demo_install;
 class Tmux {
  public:
   explicit Tmux(fs::path dir) : dir_(std::move(dir)) {
-    socket_ = "txui" + std::to_string(getpid());
+    // A server of its own per use: one that was just killed may still be
+    // closing its socket.
+    static int serial = 0;
+    socket_ = "txui" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   }
   ~Tmux() { tmux({"kill-server"}); }
   int tmux(std::vector<std::string> args) {

@@ -28,7 +28,11 @@ class TmuxProbe : public ::testing::Test {
  protected:
   void SetUp() override {
     if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L tx-video-" + std::to_string(getpid()) + " ";
+    // Each test gets a server of its own: a server that the previous test
+    // killed may still be closing its socket when the next one starts.
+    static int serial = 0;
+    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L tx-video-" + std::to_string(getpid()) + "-" +
+            std::to_string(++serial) + " ";
     shell(tmux_ +
           "-f /dev/null new-session -d -x 80 -y 25 -s probe 'TERM=tmux-256color " VIDEO_PROBE_PATH
           "; sleep 30'");
