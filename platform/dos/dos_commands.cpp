@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_sharing.h"
 
@@ -103,9 +104,29 @@ int append_source(const std::string& source, const std::string& dst_host, detail
   return rc;
 }
 
+// COPY onto a device ("COPY REPORT.TXT PRN"): the sources, in order, go
+// to the device as one job; no host file of the device's name is made.
+int copy_to_device(const std::vector<std::string>& sources, const std::string& target) {
+  std::string bytes;
+  for (const std::string& source : sources) {
+    const int file_no = free_file();
+    if (file_no == 0) return 67;
+    int rc = open_file(file_no, source, kModeBinary | 0x0100, 0);
+    int64_t size = 0;
+    std::string part;
+    if (rc == 0) rc = file_size(file_no, size);
+    if (rc == 0) rc = read_at(file_no, 0, static_cast<size_t>(size), part);
+    (void)close_file(file_no);
+    if (rc != 0) return rc;
+    bytes += part;
+  }
+  return replace_file(target, bytes);
+}
+
 // Copies the bytes of every source, in order, into one target file,
 // through a temporary file: a failed copy leaves the target as it was.
 int copy_into(const std::vector<std::string>& sources, const std::string& target) {
+  if (device_of(target) != Device::kNone) return copy_to_device(sources, target);
   ResolvedPath dst;
   int rc = resolve(target, dst);
   if (rc != 0) return rc;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_sharing.h"
 
@@ -125,7 +126,7 @@ bool record_too_far(int64_t record, int rec_len) {
 
 int free_file() noexcept {
   for (int n = 1; n <= kMaxChannel; ++n) {
-    if (!g_channels[static_cast<size_t>(n)].open) return n;
+    if (!g_channels[static_cast<size_t>(n)].open && !detail::is_device_channel(n)) return n;
   }
   return 0;
 }
@@ -172,7 +173,13 @@ int check_target(std::string_view path, OpenRequest& req, ResolvedPath& r, bool&
 int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) noexcept {
   try {
     if (file_no < 1 || file_no > kMaxChannel) return 52;
-    if (g_channels[static_cast<size_t>(file_no)].open) return 55;
+    if (g_channels[static_cast<size_t>(file_no)].open || detail::is_device_channel(file_no)) {
+      return 55;
+    }
+    if (const Device d = device_of(path); d != Device::kNone) {  // no host file of that name
+      const int rc = valid_kind(mode & 0xFF) ? detail::device_dir_check(path) : 54;
+      return rc != 0 ? rc : detail::open_device_channel(file_no, d);
+    }
     OpenRequest req;
     req.kind = mode & 0xFF;
     req.access = (mode >> 8) & 3;
@@ -216,6 +223,7 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
 }
 
 int close_file(int file_no) noexcept {
+  if (detail::is_device_channel(file_no)) return detail::close_device_channel(file_no);
   Channel* ch = channel(file_no);
   if (ch == nullptr) return 52;
   const int rc = ::close(ch->fd) == 0 ? 0 : error_number(errno, Call::kFile);
@@ -228,12 +236,13 @@ void close_all_files() noexcept {
 }
 
 bool is_open(int file_no) noexcept {
-  return channel(file_no) != nullptr;
+  return channel(file_no) != nullptr || detail::is_device_channel(file_no);
 }
 
 int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept {
   try {
     out.clear();
+    if (detail::is_device_channel(file_no)) return 0;  // a device reads as empty
     Channel* ch = channel(file_no);
     if (ch == nullptr) return 52;
     if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
@@ -254,6 +263,7 @@ int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept {
 }
 
 int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept {
+  if (detail::is_device_channel(file_no)) return detail::write_device_channel(file_no, bytes);
   Channel* ch = channel(file_no);
   if (ch == nullptr) return 52;
   if (ch->kind != kModeRandom && ch->kind != kModeBinary) return 54;
@@ -271,6 +281,7 @@ int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept {
 }
 
 int seek(int file_no, int64_t pos) noexcept {
+  if (detail::is_device_channel(file_no)) return 0;
   Channel* ch = channel(file_no);
   if (ch == nullptr) return 52;
   if (ch->kind == kModeRandom) {
@@ -286,6 +297,7 @@ int seek(int file_no, int64_t pos) noexcept {
 
 int file_size(int file_no, int64_t& bytes) noexcept {
   bytes = 0;
+  if (detail::is_device_channel(file_no)) return 0;
   Channel* ch = channel(file_no);
   if (ch == nullptr) return 52;
   struct stat st {};
@@ -295,6 +307,7 @@ int file_size(int file_no, int64_t& bytes) noexcept {
 }
 
 int64_t position(int file_no) noexcept {
+  if (detail::is_device_channel(file_no)) return 0;
   const Channel* ch = channel(file_no);
   return ch == nullptr ? -1 : ch->pos;
 }
@@ -307,6 +320,7 @@ bool at_end(int file_no) noexcept {
 int line_input(int file_no, std::string& line) noexcept {
   try {
     line.clear();
+    if (detail::is_device_channel(file_no)) return 62;  // input past end at once
     Channel* ch = channel(file_no);
     if (ch == nullptr) return 52;
     if (ch->kind != kModeInput) return 54;
@@ -335,11 +349,12 @@ int line_input(int file_no, std::string& line) noexcept {
 
 int print_text(int file_no, std::string_view text, bool newline) noexcept {
   try {
+    std::string bytes(text);
+    if (newline) bytes += "\r\n";
+    if (detail::is_device_channel(file_no)) return detail::write_device_channel(file_no, bytes);
     Channel* ch = channel(file_no);
     if (ch == nullptr) return 52;
     if (ch->kind != kModeOutput && ch->kind != kModeAppend) return 54;
-    std::string bytes(text);
-    if (newline) bytes += "\r\n";
     if (ch->kind == kModeAppend) ch->pos = host_size(ch->fd);
     int err = seek_to(ch->fd, ch->pos);
     if (err == 0) err = detail::write_all(ch->fd, bytes);
@@ -352,6 +367,7 @@ int print_text(int file_no, std::string_view text, bool newline) noexcept {
 }
 
 std::string channel_host_path(int file_no) {
+  if (detail::is_device_channel(file_no)) return "";
   const Channel* ch = channel(file_no);
   return ch == nullptr ? std::string() : ch->host_path;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_sharing.h"
 
@@ -169,6 +170,7 @@ int delete_host_file(const std::string& root, const std::string& host_path) {
 
 int delete_file(std::string_view path) noexcept {
   try {
+    if (device_of(path) != Device::kNone) return 53;  // a device is no file to delete
     // KILL takes wildcards: every normal file that matches is deleted.
     std::vector<FoundEntry> found;
     int rc = find_files(path, 0, found);
@@ -191,6 +193,7 @@ int delete_file(std::string_view path) noexcept {
 
 int rename_file(std::string_view from, std::string_view to) noexcept {
   try {
+    if (device_of(from) != Device::kNone || device_of(to) != Device::kNone) return 70;
     ResolvedPath src;
     ResolvedPath dst;
     int rc = resolve(from, src);
@@ -219,6 +222,7 @@ int rename_file(std::string_view from, std::string_view to) noexcept {
 
 int make_dir(std::string_view path) noexcept {
   try {
+    if (device_of(path) != Device::kNone) return 75;
     ResolvedPath r;
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
@@ -265,6 +269,10 @@ int remove_dir(std::string_view path) noexcept {
 
 int replace_file(std::string_view path, std::string_view bytes) noexcept {
   try {
+    if (const Device d = device_of(path); d != Device::kNone) {
+      const int dir_rc = detail::device_dir_check(path);
+      return dir_rc != 0 ? dir_rc : detail::write_device_job(d, bytes);
+    }
     ResolvedPath r;
     const int rc = resolve(path, r);
     if (rc != 0) return rc;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_internal.h"
 
 namespace platform::dos {
@@ -84,6 +85,14 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept {
 int find_files(std::string_view spec, uint16_t attr, std::vector<FoundEntry>& out) noexcept {
   try {
     out.clear();
+    if (const Device d = device_of(spec); d != Device::kNone) {
+      // A device is found in every directory that exists, as DOS finds it.
+      if (detail::device_dir_check(spec) != 0) return 1003;
+      FoundEntry e;
+      e.name = std::string(device_name(d));
+      out.push_back(std::move(e));
+      return 0;
+    }
     std::string_view dir_text;
     std::string_view pattern;
     detail::split_last(spec, dir_text, pattern);

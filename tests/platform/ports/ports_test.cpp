@@ -1,0 +1,161 @@
+// Tests of the port targets (file, append, spool, pipe, null, the default
+// spool), fault injection with the exact bytes delivered, the serial port
+// character by character, and the DOS layer's devices reaching them.
+#include <sys/wait.h>
+
+#include "tests/platform/ports/ports_support.h"
+
+namespace {
+
+using namespace ports_test;
+namespace ports = platform::ports;
+namespace dos = platform::dos;
+
+TEST_F(PortsTest, FileAndAppendTargets) {
+  setenv("TXLPT1", ("file:" + path("out.prn")).c_str(), 1);
+  setenv("TXLPT2", ("append:" + path("all.prn")).c_str(), 1);
+  ASSERT_EQ(job("LPT1", "first"), 0);
+  ASSERT_EQ(job("LPT1", "second"), 0);
+  EXPECT_EQ(read("out.prn"), "second");  // emptied per job
+  ASSERT_EQ(job("LPT2", "one;"), 0);
+  ASSERT_EQ(job("LPT2", "two"), 0);
+  EXPECT_EQ(read("all.prn"), "one;two");
+  setenv("TXLPT3", "null", 1);
+  EXPECT_EQ(job("LPT3", "gone"), 0);
+}
+
+TEST_F(PortsTest, SpoolJobsAreNumberedAtClose) {
+  setenv("TXCOM2", ("spool:" + path("spool")).c_str(), 1);
+  fs::create_directories(root_ / "spool");
+  int h = -1;
+  ASSERT_EQ(ports::open_device("COM2", h), 0);
+  ASSERT_EQ(ports::write_device(h, "job one"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "spool/J0000001.CO2"));  // not there before the close
+  ASSERT_EQ(ports::close_device(h), 0);
+  ASSERT_EQ(job("COM2", "job two"), 0);
+  EXPECT_EQ(read("spool/J0000001.CO2"), "job one");
+  EXPECT_EQ(read("spool/J0000002.CO2"), "job two");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(root_ / "spool")) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // no temporary file left
+}
+
+TEST_F(PortsTest, WithoutASettingJobsSpoolIntoTheInstallation) {
+  ASSERT_EQ(job("LPT1", "default"), 0);
+  EXPECT_EQ(read("c/SPOOL/J0000001.LP1"), "default");
+  setenv("TXSPOOLDIR", path("elsewhere").c_str(), 1);
+  ASSERT_EQ(job("LPT2", "moved"), 0);
+  EXPECT_EQ(read("elsewhere/J0000001.LP2"), "moved");
+}
+
+TEST_F(PortsTest, TwoProcessesSpoolingIntoOneFolderKeepEveryJob) {
+  setenv("TXLPT1", ("spool:" + path("spool")).c_str(), 1);
+  fs::create_directories(root_ / "spool");
+  constexpr int kJobs = 20;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int failed = 0;
+    for (int i = 0; i < kJobs; ++i) failed += job("LPT1", "child") != 0;
+    std::_Exit(failed);
+  }
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(job("LPT1", "parent"), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int parent = 0, kid = 0;
+  for (const auto& e : fs::directory_iterator(root_ / "spool")) {
+    const std::string text = read_path(e.path());
+    parent += text == "parent";
+    kid += text == "child";
+  }
+  EXPECT_EQ(parent, kJobs);
+  EXPECT_EQ(kid, kJobs);
+}
+
+TEST_F(PortsTest, PipeIntoAProgramWithoutAShell) {
+  const std::string out = path("piped.txt");
+  setenv("TXLPT1", ("pipe:dd status=none of=" + out).c_str(), 1);
+  ASSERT_EQ(job("LPT1", "to the queue\r\n"), 0);
+  EXPECT_EQ(read("piped.txt"), "to the queue\r\n");
+  // A shell's characters are plain arguments: nothing is run for them.
+  setenv("TXLPT1", ("pipe:dd status=none of=" + out + ";touch " + path("ran")).c_str(), 1);
+  EXPECT_NE(job("LPT1", "x"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "ran"));
+  setenv("TXLPT1", "pipe:/no/such/program", 1);
+  EXPECT_EQ(job("LPT1", "x"), 68);
+  setenv("TXLPT1", "pipe:false", 1);
+  EXPECT_EQ(job("LPT1", ""), 25);  // the program failed
+}
+
+TEST_F(PortsTest, BadTargetsAndDevices) {
+  int h = -1;
+  for (const char* bad : {"", "file:", "bogus:/x", "null:x", "pipe:   "}) {
+    SCOPED_TRACE(bad);
+    setenv("TXLPT1", bad, 1);
+    if (*bad == '\0') unsetenv("TXLPT1");
+    const int rc = ports::open_device("LPT1", h);
+    if (*bad == '\0') {
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(ports::close_device(h), 0);
+    } else {
+      EXPECT_EQ(rc, 68);
+    }
+  }
+  EXPECT_EQ(ports::open_device("LPT4", h), 68);
+  EXPECT_EQ(ports::write_device(99, "x"), 52);
+  EXPECT_EQ(ports::close_device(-1), 52);
+}
+
+TEST_F(PortsTest, InjectedFaultsDeliverNothing) {
+  setenv("TXLPT1", ("file:" + path("out.prn")).c_str(), 1);
+  setenv("TXPORTFAULT", "LPT1:2=27x2,3=61;COM1:1=24", 1);
+  int h = -1;
+  ASSERT_EQ(ports::open_device("LPT1", h), 0);
+  EXPECT_EQ(ports::write_device(h, "A"), 0);
+  EXPECT_EQ(ports::write_device(h, "B"), 27);
+  EXPECT_EQ(ports::write_device(h, "B"), 27);
+  EXPECT_EQ(ports::write_device(h, "B"), 0);  // the third try goes through
+  EXPECT_EQ(ports::write_device(h, "C"), 61);
+  EXPECT_EQ(ports::write_device(h, "D"), 0);  // write 3 is now D
+  ASSERT_EQ(ports::close_device(h), 0);
+  EXPECT_EQ(read("out.prn"), "ABD");
+  // Counted per job: the next job fails again.
+  ASSERT_EQ(ports::open_device("LPT1", h), 0);
+  EXPECT_EQ(ports::write_device(h, "A"), 0);
+  EXPECT_EQ(ports::write_device(h, "B"), 27);
+  ASSERT_EQ(ports::close_device(h), 0);
+}
+
+TEST_F(PortsTest, SerialPortsStopAtTheCharacterThatFailed) {
+  setenv("TXCOM1", ("file:" + path("serial.prn")).c_str(), 1);
+  setenv("TXPORTFAULT", "COM1:3=24x2", 1);
+  int h = -1;
+  ASSERT_EQ(ports::open_device("COM1", h), 0);
+  EXPECT_EQ(ports::write_device(h, "abcde"), 24);  // a and b delivered
+  EXPECT_EQ(ports::write_device(h, "c"), 24);
+  EXPECT_EQ(ports::write_device(h, "cde"), 0);
+  ASSERT_EQ(ports::close_device(h), 0);
+  EXPECT_EQ(read("serial.prn"), "abcde");
+}
+
+TEST_F(PortsTest, DiskFullOnAFileTarget) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  setenv("TXLPT1", "append:/dev/full", 1);
+  EXPECT_EQ(job("LPT1", "no room"), 61);
+}
+
+TEST_F(PortsTest, TheDosLayerReachesTheTargets) {
+  setenv("TXLPT1", ("file:" + path("lpt1.prn")).c_str(), 1);
+  setenv("TXCOM1", ("file:" + path("com1.prn")).c_str(), 1);
+  ASSERT_EQ(dos::open_file(1, "LPT1:BIN", dos::kModeOutput, 0), 0);
+  ASSERT_EQ(dos::open_file(2, "COM1:9600,N,8,1", dos::kModeOutput, 0), 0);
+  EXPECT_EQ(dos::print_text(1, "to the printer", true), 0);
+  EXPECT_EQ(dos::print_text(2, "to the serial port", false), 0);
+  EXPECT_EQ(dos::close_file(1), 0);
+  EXPECT_EQ(dos::close_file(2), 0);
+  EXPECT_EQ(read("lpt1.prn"), "to the printer\r\n");
+  EXPECT_EQ(read("com1.prn"), "to the serial port");
+  EXPECT_FALSE(fs::exists(root_ / "c/LPT1"));
+}
+
+}  // namespace
