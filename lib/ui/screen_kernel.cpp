@@ -11,6 +11,7 @@
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
+#include "lib/ui/print_dialogs.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/test_trace.h"
 #include "platform/keyboard/keyboard.h"
@@ -155,6 +156,7 @@ int16_t InitScreen() noexcept {
   kernel.screen_type = t;
   lib::system::SetMessageHook(message_hook);
   lib::system::SetDialogHooks(ErrorBox, AskYN);
+  InstallPrintDialogs();
   return t;
 }
 
