@@ -42,6 +42,9 @@ struct PrintDialogs {
   void (*diagnostic_pause)(std::string_view text) noexcept = nullptr;
   // INKEY$: the next waiting key or "" (platform/keyboard unless set).
   std::string (*poll_key)() noexcept = nullptr;
+  // The clock that bounds a serial port's time-outs in a run without an
+  // operator, in milliseconds (platform/keyboard's unless set).
+  int64_t (*clock_ms)() noexcept = nullptr;
 };
 // Installs the dialogs (lib/ui does when the screen starts). Until then
 // every question is answered "N", so a run without a screen never retries

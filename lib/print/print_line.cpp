@@ -40,6 +40,9 @@ void no_pause(std::string_view) noexcept {}
 std::string keyboard_poll() noexcept {
   return platform::keyboard::read_key();
 }
+int64_t keyboard_clock() noexcept {
+  return platform::keyboard::monotonic_ms();
+}
 
 PrintDialogs g_dialogs;
 
@@ -52,6 +55,7 @@ PrintDialogs complete(const PrintDialogs& d) {
   if (out.show_status == nullptr) out.show_status = no_status;
   if (out.diagnostic_pause == nullptr) out.diagnostic_pause = no_pause;
   if (out.poll_key == nullptr) out.poll_key = keyboard_poll;
+  if (out.clock_ms == nullptr) out.clock_ms = keyboard_clock;
   return out;
 }
 
@@ -163,7 +167,7 @@ int write_serial(const std::string& bytes) {
       }
       if (tracing()) g_dialogs.show_status("timeOut" + sys::NumText(long{g_line_counter}));
       ++g_line_counter;
-      const int64_t now = platform::keyboard::monotonic_ms();
+      const int64_t now = g_dialogs.clock_ms();
       if (timing_out_since < 0) timing_out_since = now;
       if (g_dialogs.poll_key() == "\x1b" && esc_stops()) return -1;
       if (unattended() && now - timing_out_since >= kUnattendedSerialMs) return 24;

@@ -237,6 +237,7 @@ ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi, std::
         rc = sys::TraceError(rc, __LINE__, kTraceName);
       } else if (action != 2 && PrinterState.printerType < 32) {
         rc = initialise(mode);
+        if (rc > 0) rc = sys::TraceError(rc, __LINE__, kTraceName);
       }
     }
   } catch (...) {

@@ -77,8 +77,18 @@ std::string product_record(const InstallLayout& layout) {
   put_field(r, 13, "1.00");  // release of the common software required
   put_field(r, 17, "NY");    // home state
   put_field(r, 18, p);
-  put_field(r, 20, "1");           // default pass of the default configuration
-  put_field(r, 36, "  01   *15");  // printer slot 1: type 1, selected, to a file
+  put_field(r, 20, "1");  // default pass of the default configuration
+  // Printer slots (characters 3-10): type, "N" network, command letter,
+  // -, "*" selected, port ("11" LPT2, "13" COM1, "14" COM2, "15" a file).
+  put_field(r, 36, "  01   *15");   // slot 1: type 1, selected, to a print file
+  put_field(r, 40, "  11    00");   // slot 2: a laser printer on LPT1
+  put_field(r, 117, "  12NA  00");  // slot 3: a network laser, command A
+  put_field(r, 121, "  05    13");  // slot 4: a dot-matrix printer on COM1
+  put_field(r, 125, "  40    11");  // slot 5: type 40 (no codes) on LPT2
+  // The network commands without TXFDNTSP: field 41 + " " + field 42 + k.
+  put_field(r, 41, "CAPTURE");
+  put_field(r, 42, "L=1 NB");
+  put_field(r, 43, "Q=LASER");
   put_dir(r, 50, layout, layout.dir_name(p, "PG", yy), ut);
   put_dir(r, 53, layout, layout.dir_name(p, "DT", yy), false);
   put_dir(r, 59, layout, layout.dir_name(p, "WK", yy), ut);

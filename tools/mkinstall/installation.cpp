@@ -187,6 +187,7 @@ int write_installation(const InstallLayout& layout, std::string& error) {
   static const Writer families[] = {
       write_directories,    map_drive,     write_settings,   write_control_files,
       write_exception_help, write_dc_file, write_sd_formats, write_programs,
+      write_printer_files,
   };
   for (Writer w : families)
     if (int rc = w(layout, error); rc != 0) return rc;

@@ -69,6 +69,9 @@ int write_dc_file(const InstallLayout& layout, std::string& error);
 int field7(const InstallLayout& layout, std::string& suffix, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
+// The printer definition files, the network print command file and the
+// workstation's BC list file (printer_files.cpp).
+int write_printer_files(const InstallLayout& layout, std::string& error);
 
 // The DOS directories that the control record names, one per directory
 // builder of the system (system, group data, work, laser forms, prior
