@@ -40,16 +40,16 @@ struct PrintDialogs {
   // The page header's diagnostic pause: shows text at row 22 and waits
   // for a line.
   void (*diagnostic_pause)(std::string_view text) noexcept = nullptr;
-  // INKEY$: the next waiting key or "" (platform/keyboard unless set).
+  // INKEY$: the next waiting key or "" (unset: never a key).
   std::string (*poll_key)() noexcept = nullptr;
   // The clock that bounds a serial port's time-outs in a run without an
-  // operator, in milliseconds (platform/keyboard's unless set).
+  // operator, in milliseconds (unset: the host's steady clock).
   int64_t (*clock_ms)() noexcept = nullptr;
 };
-// Installs the dialogs (lib/ui does when the screen starts). Until then
-// every question is answered "N", so a run without a screen never retries
-// for ever, error boxes and exceptions go to stderr, and there is no
-// pause.
+// Installs the dialogs (lib/ui does when the screen starts, with the
+// keyboard's key poll and clock). Until then every question is answered
+// "N", so a run without a screen never retries for ever, error boxes and
+// exceptions go to stderr, no key is ever waiting, and there is no pause.
 void SetPrintDialogs(const PrintDialogs& dialogs) noexcept;
 const PrintDialogs& print_dialogs() noexcept;
 

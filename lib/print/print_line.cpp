@@ -3,6 +3,7 @@
 // the device-error dialogs and their retries, Esc between lines, and the
 // switch to NUL after a failure. Also the print layer's dialogs, which
 // lib/ui installs. Opening and closing the channel is set_printer.cpp.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,6 @@
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
-#include "platform/keyboard/keyboard.h"
 
 namespace lib::print {
 
@@ -37,11 +37,14 @@ void exception_to_stderr(std::string_view message, int16_t status,
 }
 void no_status(std::string_view) noexcept {}
 void no_pause(std::string_view) noexcept {}
-std::string keyboard_poll() noexcept {
-  return platform::keyboard::read_key();
+// Without a screen there is no operator: no key is ever waiting.
+std::string no_key() noexcept {
+  return {};
 }
-int64_t keyboard_clock() noexcept {
-  return platform::keyboard::monotonic_ms();
+int64_t steady_clock_ms() noexcept {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 PrintDialogs g_dialogs;
@@ -54,8 +57,8 @@ PrintDialogs complete(const PrintDialogs& d) {
   if (out.program_exception == nullptr) out.program_exception = exception_to_stderr;
   if (out.show_status == nullptr) out.show_status = no_status;
   if (out.diagnostic_pause == nullptr) out.diagnostic_pause = no_pause;
-  if (out.poll_key == nullptr) out.poll_key = keyboard_poll;
-  if (out.clock_ms == nullptr) out.clock_ms = keyboard_clock;
+  if (out.poll_key == nullptr) out.poll_key = no_key;
+  if (out.clock_ms == nullptr) out.clock_ms = steady_clock_ms;
   return out;
 }
 

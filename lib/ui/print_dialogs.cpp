@@ -8,6 +8,7 @@
 #include "lib/ui/input.h"
 #include "lib/ui/program_exception.h"
 #include "lib/ui/screen.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
 namespace {
@@ -31,6 +32,13 @@ void diagnostic_pause(std::string_view text) noexcept {
   (void)FieldInput(22, static_cast<int16_t>(shown.size() + 2), 10, 1, 0, "", key);
 }
 
+std::string poll_key() noexcept {
+  return platform::keyboard::read_key();
+}
+int64_t clock_ms() noexcept {
+  return platform::keyboard::monotonic_ms();
+}
+
 }  // namespace
 
 void InstallPrintDialogs() noexcept {
@@ -40,6 +48,8 @@ void InstallPrintDialogs() noexcept {
   d.program_exception = ProgramException;
   d.show_status = show_status;
   d.diagnostic_pause = diagnostic_pause;
+  d.poll_key = poll_key;
+  d.clock_ms = clock_ms;
   lib::print::SetPrintDialogs(d);
 }
 

@@ -29,12 +29,13 @@ inline void print_installation() {
   sys::ChainCommon.SysCtlRecord.assign(sys::kSysCtlBytes, ' ');
   sys::ChainCommon.SysCtlFileNo = 1;
   const std::pair<int16_t, const char*> fields[] = {
-      {8, "123"},       {18, "PT"},       {50, "VELTAX"}, {51, "\\COMMON"}, {52, "C"},
-      {59, "VELTAX"},   {60, "\\WORK"},   {61, "C"},      {72, "VELTAX"},   {73, "\\LWORK"},
-      {74, "C"},        {87, "VELTAX"},   {88, "\\COMMON"}, {89, "C"},      {139, "X"}};
+      {8, "123"},     {18, "PT"},     {50, "VELTAX"},   {51, "\\COMMON"}, {52, "C"},
+      {59, "VELTAX"}, {60, "\\WORK"}, {61, "C"},        {72, "VELTAX"},   {73, "\\LWORK"},
+      {74, "C"},      {87, "VELTAX"}, {88, "\\COMMON"}, {89, "C"},        {139, "X"}};
   for (const auto& [n, v] : fields) sys::PutSysField(n, v, "");
   setenv("WSID", "01", 1);
-  for (const char* port : {"TXLPT1", "TXLPT2", "TXLPT3", "TXCOM1", "TXCOM2"}) setenv(port, "null", 1);
+  for (const char* port : {"TXLPT1", "TXLPT2", "TXLPT3", "TXCOM1", "TXCOM2"})
+    setenv(port, "null", 1);
   setenv("TXQUEUES", "*=null", 1);
   unsetenv("TXPORTJOURNAL");
   unsetenv("TXPORTFAULT");

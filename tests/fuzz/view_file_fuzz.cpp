@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("WORK/REPORT.TXT", report);
   int16_t report_no = 0, view_no = 0;
   int32_t count = 0;
-  const int rc = lib::ui::BuildViewFile("C:\\VELTAX\\WORK\\REPORT.TXT", "C:\\VELTAX\\WORK\\VIEW.TMP", width,
-                                        report_no, view_no, count);
+  const int rc =
+      lib::ui::BuildViewFile("C:\\VELTAX\\WORK\\REPORT.TXT", "C:\\VELTAX\\WORK\\VIEW.TMP", width,
+                             report_no, view_no, count);
   int16_t file_no = 0, mode = 0, rec_len = 0;
   std::string name;
   (void)lib::data::OpenCloseDOSFile(lib::data::kDOSCloseAll, file_no, name, mode, rec_len, 0);
