@@ -5,6 +5,9 @@
 #   platform/ems reaches the memory map only, never platform/video;
 #   lib/system never includes lib/ui, lib/data or lib/print;
 #   lib/data never includes lib/ui or lib/print;
+#   lib/print never includes lib/ui (the screen installs its dialogs);
+#   platform/dos never includes platform/ports (ports installs the
+#   device services into dos);
 #   <ncurses.h>, <sqlite3.h> and <sys/xattr.h> appear only in .cpp files
 #   under platform/.
 set -u
@@ -24,6 +27,10 @@ while IFS= read -r hit; do report "lib/system includes a higher layer: $hit"; do
   grep -rnE '#include +"lib/(ui|data|print)/' lib/system 2>/dev/null)
 while IFS= read -r hit; do report "lib/data includes a higher layer: $hit"; done < <(
   grep -rnE '#include +"lib/(ui|print)/' lib/data 2>/dev/null)
+while IFS= read -r hit; do report "lib/print includes lib/ui: $hit"; done < <(
+  grep -rnE '#include +"lib/ui/' lib/print 2>/dev/null)
+while IFS= read -r hit; do report "platform/dos includes platform/ports: $hit"; done < <(
+  grep -rnE '#include +"platform/ports/' platform/dos 2>/dev/null)
 while IFS= read -r hit; do report "host library header outside a platform .cpp: $hit"; done < <(
   grep -rnE '#include +[<"](ncurses|ncursesw/ncurses|curses|sqlite3|sys/xattr)\.h[>"]' \
     lib programs tools platform --include='*.h' --include='*.hpp' --include='*.cpp' 2>/dev/null |

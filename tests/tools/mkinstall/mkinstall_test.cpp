@@ -253,3 +253,44 @@ TEST(Mkinstall, RefusesBadOptionsAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mkinstall, PrintingFilesAndPrinterSlots) {
+  fs::path dir = scratch("printing");
+  ASSERT_EQ(run({MKINSTALL, "--ws", "03", dir.string()}), 0);
+  const fs::path common = dir / "c" / "VELTAX" / "TXPG92";
+  const std::string master = read_bytes(dir / "c" / "VELTAX" / "PTPG92" / "PTFDSCTL");
+  // Characters 3-10 of the five slot fields: one slot selected.
+  EXPECT_EQ(raw_field(master, 36).substr(2), "01   *15");
+  EXPECT_EQ(raw_field(master, 117).substr(2), "12NA  00");
+  int selected = 0;
+  for (int n : {36, 40, 117, 121, 125}) selected += raw_field(master, n)[7] == '*';
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(field(master, 41), "CAPTURE");
+
+  const std::string codes = read_bytes(common / "EXTRPRNT");
+  ASSERT_GT(codes.size(), 29u * 38u);
+  // Entry 1's block position points just past the 29 entries of 38 bytes.
+  EXPECT_EQ(codes.substr(38 + 32, 6), std::to_string(29 * 38 + 1) + "  ");
+  // Type 1's string 1 (10 per inch, 6 lines, draft): reset, pitch, spacing, draft.
+  EXPECT_EQ(codes[29 * 38], 10);
+  EXPECT_EQ(codes.substr(29 * 38 + 1, 10),
+            "\x1b@\x12\x1bP\x1b"
+            "2\x1bx0");
+  const std::string custom = read_bytes(common / "EXTRUNSP");
+  EXPECT_EQ(custom.substr(38, 20), "Customizable printer");
+
+  const std::string commands = read_bytes(common / "TXFDNTSP");
+  ASSERT_EQ(commands.size(), 2250u);
+  EXPECT_EQ(commands.substr(0, 36), "CAPTURE L=1 Q=PRINTQ_0 NB TI=5 >NUL ");
+  EXPECT_EQ(commands.substr(1125 + 150, 25), "NPRINT Q=PRINTQ_0 NB >NUL");
+
+  const std::string bc = read_bytes(dir / "c" / "VELTAX" / "PTWK92" / "BC_03.TMP");
+  ASSERT_EQ(bc.size(), 20u + 3 * 7);
+  EXPECT_EQ(bc[11], 3);  // the count, low byte first
+  EXPECT_EQ(bc[12], 0);
+  EXPECT_EQ(bc.substr(32, 9), "001002003");
+}
+
+}  // namespace
