@@ -25,6 +25,7 @@
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_devices.h"
 #include "platform/ports/ports.h"
 
 namespace lib::print {
@@ -136,7 +137,10 @@ int open_channel(const std::string& name) {
   if (tracing()) sys::SystemMessage(std::string(kTraceName) + ":" + name);
   const int file_no = dos::free_file();
   if (file_no == 0) return 67;
-  const bool serial = sys::UpperAscii(name).rfind("COM", 0) == 0;
+  // A serial port is COM1 to COM4 itself, not any name that begins with
+  // "COM" (COMMON.PRN is a file).
+  const dos::Device d = dos::device_of(name);
+  const bool serial = d >= dos::Device::kCom1 && d <= dos::Device::kCom4;
   int rc = 0;
   for (int tries = 0; tries < kSerialOpenTries; ++tries) {
     rc = dos::open_file(file_no, name, dos::kModeOutput, 0);
