@@ -39,10 +39,12 @@ int last_page_line() {
   return PrinterState.lpi == 6 ? 64 : 86;
 }
 
-// A heading field cut to its width and trimmed on its side.
+// A heading field as its fixed width holds it (cut or blank-padded), then
+// trimmed on its side: one trimmed from the left keeps its trailing blanks.
 std::string field(const std::string& text, size_t width, bool from_left) {
-  const std::string cut = text.substr(0, width);
-  return from_left ? sys::TrimLeft(cut) : sys::TrimRight(cut);
+  std::string fixed = text.substr(0, width);
+  fixed.resize(width, ' ');
+  return from_left ? sys::TrimLeft(fixed) : sys::TrimRight(fixed);
 }
 
 // Writes text from column col (1-based) on, never beyond the line's end.

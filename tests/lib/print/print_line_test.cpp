@@ -116,6 +116,17 @@ TEST_F(PrintLineTest, SerialTimeOutsResumeAtTheCharacterThatFailed) {
   EXPECT_TRUE(dialogs.asked.empty());
   ASSERT_EQ(close_printer(), 0);
   EXPECT_EQ(read("COM1"), "abcde");
+  // Another device error on a serial port asks, and "Y" writes the same
+  // character again.
+  setenv("TXPORTFAULT", "COM1:2=25", 1);
+  dialogs.answers = {"Y"};
+  open_port("40   *13");
+  EXPECT_EQ(PrintLine("xyz", 1), 0);
+  EXPECT_EQ(dialogs.asked,
+            std::vector<std::string>{"Device fault ( 25) -- lost connection.  Continue?"});
+  ASSERT_EQ(close_printer(), 0);
+  EXPECT_EQ(read("COM1"), "xyz");
+  dialogs = Dialogs{};
   // Esc during the time-outs, and the operator stops.
   setenv("TXPORTFAULT", "COM1:3=24x1000", 1);
   dialogs.keys = {"", "\x1b"};

@@ -141,3 +141,67 @@ TEST_F(ReportTest, PageHeaderWithoutANumber) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace print_test;
+using lib::print::ReportHeading;
+
+// The heading lines PageHeader prints for one heading, at width code 10.
+std::vector<std::string> heading_lines(const std::string& host_file, const ReportHeading& h) {
+  std::string mode = "D", device = "C:\\VELTAX\\HEAD.TMP";
+  int16_t width = 10, lpi = 6, action = 2;
+  EXPECT_EQ(lib::print::SetPrinter(mode, width, lpi, device, action), 0);
+  int16_t page_line = 0, page_no = 0;
+  EXPECT_EQ(lib::print::PageHeader(page_line, page_no, width, h), 0);
+  action = 1;
+  (void)lib::print::SetPrinter(mode, width, lpi, device, action);
+  std::ifstream in(host_file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+  return lines;
+}
+
+class HeadingTest : public PrintTest {
+ protected:
+  std::vector<std::string> lines_of(const ReportHeading& h) {
+    return heading_lines(path("c/VELTAX/HEAD.TMP"), h);
+  }
+};
+
+TEST_F(HeadingTest, DefaultsAndTheirSuppression) {
+  ReportHeading h;
+  h.Centre1 = "x";  // one character: no title
+  h.Right2 = "y";   // one character: the year default all the same
+  h.Right3 = "Right three";
+  h.Centre3 = "Centre three";
+  lib::system::PutSysField(6, "KQ", "");
+  const std::vector<std::string> lines = lines_of(h);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string(62, ' ') + "Tax Group: 123.1");  // the KQ form, from W - 17
+  EXPECT_EQ(lines[1], std::string(64, ' ') + "Tax Year:  1992");
+  // Right3 keeps its 20 characters (trailing blanks) against the last
+  // column, so its text ends 9 columns before it (the blanks are trimmed
+  // when the line is printed).
+  EXPECT_EQ(lines[2].substr(60), "Right three");
+  EXPECT_NE(lines[2].find("Centre three"), std::string::npos);
+  EXPECT_EQ(lines[3], std::string(70, ' ') + "Page:    1");  // not placed on line 3
+}
+
+TEST_F(HeadingTest, TheDiagnosticPauseOfField104) {
+  static int pauses = 0;
+  pauses = 0;
+  lib::print::PrintDialogs d = lib::print::print_dialogs();
+  d.diagnostic_pause = [](std::string_view) noexcept { ++pauses; };
+  lib::print::SetPrintDialogs(d);
+  ReportHeading h;
+  h.Left2 = "A\x04 mark";
+  (void)lines_of(h);
+  EXPECT_EQ(pauses, 0);  // field 104 is blank
+  lib::system::PutSysField(104, "1", "");
+  const std::vector<std::string> lines = lines_of(h);
+  EXPECT_EQ(pauses, 11);  // then line 2 is printed as built
+  EXPECT_EQ(lines[1].substr(0, 7), "A\x04 mark");
+}
+
+}  // namespace
