@@ -64,9 +64,19 @@ sys::ProcStatus find_topic(const std::string& name, const std::string& topic, in
   return rc;
 }
 
+HelpViewer program_viewer = nullptr;
+
 }  // namespace
 
+void SetHelpViewer(HelpViewer viewer) noexcept {
+  program_viewer = viewer;
+}
+
 void ShowHelp(std::string& topic, int16_t& field, std::string& help_file) noexcept {
+  if (program_viewer != nullptr) {
+    program_viewer(topic, field, help_file);
+    return;
+  }
   try {
     const std::string name = help_file_name(help_file);
     const sys::ProcStatus rc = find_topic(name, topic, field);
