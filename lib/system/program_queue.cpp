@@ -29,14 +29,14 @@ int16_t clamp_index(int16_t n) {
   return std::clamp<int16_t>(n, 0, kQueueEntries);
 }
 
-struct QueueNumbers {
+struct Numbers {
   int16_t current = 0;
   int16_t count = 0;
 };
 
-QueueNumbers read_numbers() {
+Numbers read_numbers() {
   const std::string f = field_text(kQueueField);
-  QueueNumbers q;
+  Numbers q;
   q.current = clamp_index(NumericValue16(f.substr(6, 2)));
   q.count = clamp_index(NumericValue16(f.substr(8, 2)));
   return q;
@@ -84,6 +84,17 @@ ProcessEntry entry_at(int16_t k) {
 
 }  // namespace
 
+void QueueNumbers(int16_t& current, int16_t& count) noexcept {
+  current = 0;
+  count = 0;
+  try {
+    const Numbers q = read_numbers();
+    current = q.current;
+    count = q.count;
+  } catch (...) {
+  }
+}
+
 std::string ProcessEntryText(const ProcessEntry& entry) {
   std::string number = std::to_string(entry.Number).substr(0, 4);
   return std::string(4 - number.size(), ' ') + number + entry.FlagA + entry.FlagB;
@@ -91,7 +102,7 @@ std::string ProcessEntryText(const ProcessEntry& entry) {
 
 int16_t AddProcess(const ProcessEntry& entry) noexcept {
   try {
-    QueueNumbers q = read_numbers();
+    Numbers q = read_numbers();
     if (q.count >= kQueueEntries) return -1;
     q.count = static_cast<int16_t>(q.count + 1);
     set_entry_text(q.count, ProcessEntryText(entry));
@@ -105,7 +116,7 @@ int16_t AddProcess(const ProcessEntry& entry) noexcept {
 int16_t GetCurrentProcess(ProcessEntry& entry) noexcept {
   entry = ProcessEntry{};
   try {
-    const QueueNumbers q = read_numbers();
+    const Numbers q = read_numbers();
     if (q.current == 0) return q.count <= 0 ? int16_t{-1} : int16_t{-2};
     entry = entry_at(q.current);
     return 0;
@@ -117,7 +128,7 @@ int16_t GetCurrentProcess(ProcessEntry& entry) noexcept {
 int16_t NextProcess(int16_t back, ProcessEntry& entry) noexcept {
   ProcessEntry current;
   (void)GetCurrentProcess(current);
-  const QueueNumbers q = read_numbers();
+  const Numbers q = read_numbers();
   if (back == 0 && q.current < q.count && current.FlagA != 'B') {
     StepForwardProcess();
   } else {
@@ -130,7 +141,7 @@ int16_t NextProcess(int16_t back, ProcessEntry& entry) noexcept {
 void StepForwardProcess() noexcept {
   try {
     for (;;) {
-      QueueNumbers q = read_numbers();
+      Numbers q = read_numbers();
       if (q.current > 0 && entry_at(q.current).FlagA == 'F') {
         for (int16_t i = q.current; i < q.count; ++i)
           set_entry_text(i, entry_text(static_cast<int16_t>(i + 1)));
@@ -161,7 +172,7 @@ void StepBackProcess() noexcept {
 
 int16_t RemoveProcess(int16_t number) noexcept {
   try {
-    QueueNumbers q = read_numbers();
+    Numbers q = read_numbers();
     int16_t result = -1;
     for (int16_t i = 1; i <= q.count; ++i) {
       if (entry_at(i).Number != number) continue;

@@ -54,6 +54,8 @@ void StepBackProcess() noexcept;
 // Removes the entry with this number: 0; -1 when there is none; -2 when it
 // is the current entry (it stays).
 [[nodiscard]] int16_t RemoveProcess(int16_t number) noexcept;
+// The current index and the count of field 168.
+void QueueNumbers(int16_t& current, int16_t& count) noexcept;
 // The 6 characters of an entry in the record.
 std::string ProcessEntryText(const ProcessEntry& entry);
 

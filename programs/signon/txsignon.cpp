@@ -23,6 +23,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/help.h"
+#include "lib/ui/input.h"
 #include "lib/ui/menu_option.h"
 #include "lib/ui/program_exception.h"
 #include "lib/ui/screen.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_layers.sh: the dependency rules of the tree, checked on the sources.
-#   platform/ never includes lib/ or programs/;
+#   platform/ never includes lib/ or programs/, except platform/menu, the
+#   stand-in for the suite's menu program, which is a program of the suite;
 #   platform/memory (the real-mode memory map) includes no other layer, and
 #   platform/ems reaches the memory map only, never platform/video;
 #   lib/system never includes lib/ui, lib/data or lib/print;
@@ -17,7 +18,7 @@ fail=0
 report() { echo "layering: $1"; fail=1; }
 
 while IFS= read -r hit; do report "platform includes a higher layer: $hit"; done < <(
-  grep -rnE '#include +"(lib|programs)/' platform 2>/dev/null)
+  grep -rnE '#include +"(lib|programs)/' platform 2>/dev/null | grep -vE '^platform/menu/')
 while IFS= read -r hit; do report "platform/memory includes another layer: $hit"; done < <(
   grep -rnE '#include +"(platform|lib|programs)/' platform/memory 2>/dev/null |
     grep -vE '#include +"platform/memory/')

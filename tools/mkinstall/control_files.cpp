@@ -95,6 +95,10 @@ std::string product_record(const InstallLayout& layout) {
   put_dir(r, 65, layout, layout.dir_name(p, "LS", yy), false);
   put_dir(r, 68, layout, layout.dir_name(p, "PG", layout.prior_year), false);
   put_dir(r, 72, layout, layout.dir_name(p, "LW", yy), false);
+  // The electronic-filing party's transfer directory is recorded as on
+  // drive C:, so a sign-on with the filing module asks for no drive.
+  put_field(r, 78, "NELCO" + yy);
+  put_field(r, 80, std::string(1, layout.drive));
   put_dir(r, 81, layout, layout.dir_name("LA", "SR", yy), false);
   put_dir(r, 87, layout, layout.dir_name("TX", "PG", yy), false);
   put_field(r, 104, "0");  // no diagnostic switch

@@ -67,6 +67,12 @@ int write_dc_file(const InstallLayout& layout, std::string& error);
 // Field 7 of the product's record (the suffix of its data and help files),
 // as the control files written before hold it.
 int field7(const InstallLayout& layout, std::string& suffix, std::string& error);
+// What a sign-on reads besides the control and DC files (signon_files.cpp):
+// the menu-option file, the product help file with the sign-on's topics,
+// and the default configuration (D0) files.
+int write_menu_options(const InstallLayout& layout, std::string& error);
+int write_signon_help(const InstallLayout& layout, std::string& error);
+int write_default_configs(const InstallLayout& layout, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
 // The printer definition files, the network print command file and the

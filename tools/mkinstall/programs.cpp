@@ -32,6 +32,7 @@ constexpr ProgramFile kPrograms[] = {
     {"programs/utilities/TXUTIL", "TXUTIL.EXE", false},
     {"programs/small/txscreen/TXSCREEN", "TXSCREEN.EXE", false},
     {"programs/small/netprim/NETPRIM", "NETPRIM.EXE", true},
+    {"platform/menu/TXSYMENU", "TXSYMENU.EXE", true},
 };
 
 // The build tree of this mkinstall: <build>/tools/mkinstall/mkinstall.
