@@ -6,11 +6,13 @@
 #include "lib/system/chain_common.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/btrieve/btrieve.h"
 #include "platform/chain/chain.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::system {
 
@@ -192,6 +194,11 @@ ProcStatus TransferControl(std::string_view program) noexcept {
     platform::btrieve::reset_all();
     for (DOSFileEntry& e : ChainCommon.DOSFileTable) e = DOSFileEntry{};
     for (BtrieveSlot& slot : ChainCommon.BtrieveFileTable) slot = BtrieveSlot{};
+    // Headless, the next program goes on with the key script from here.
+    const std::string keys_at = platform::keyboard::script_position_setting();
+    const size_t eq = keys_at.find('=');
+    if (eq != std::string::npos)
+      setenv(keys_at.substr(0, eq).c_str(), keys_at.substr(eq + 1).c_str(), 1);
     const int rc = platform::chain::transfer(program, EncodeChainCommon(ChainCommon));
     return static_cast<ProcStatus>(rc == 0 ? kFileNotFound : rc);
   } catch (...) {

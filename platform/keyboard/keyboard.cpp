@@ -73,6 +73,22 @@ std::string read_script(const char* path, std::string& error) {
   return text;
 }
 
+// TXKEYSAT: the place a previous program of the chain left the script.
+// Anything but three numbers is passed over.
+void resume_at(ScriptPlayer& loaded) {
+  const char* at = std::getenv("TXKEYSAT");
+  if (at == nullptr) return;
+  unsigned long long next = 0;
+  long long clock_ms = 0;
+  int keys = 0;
+  char tail = 0;
+  if (std::sscanf(at, "%llu,%lld,%d%c", &next, &clock_ms, &keys, &tail) != 3) return;
+  if (clock_ms < 0 || keys < 0) return;
+  loaded.next = next < loaded.entries.size() ? static_cast<size_t>(next) : loaded.entries.size();
+  loaded.clock_ms = clock_ms;
+  loaded.keys_read = keys;
+}
+
 ScriptPlayer& player() {
   static ScriptPlayer p = [] {
     ScriptPlayer loaded;
@@ -89,6 +105,7 @@ ScriptPlayer& player() {
         std::fprintf(stderr, "TXKEYS: \"%s\": %s\n", path.c_str(), error.c_str());
       std::exit(kScriptFailExit);
     }
+    resume_at(loaded);
     return loaded;
   }();
   return p;
@@ -257,6 +274,17 @@ int64_t monotonic_ms() noexcept {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string script_position_setting() noexcept {
+  try {
+    if (!video::headless()) return {};
+    const ScriptPlayer& p = player();
+    return "TXKEYSAT=" + std::to_string(p.next) + "," + std::to_string(p.clock_ms) + "," +
+           std::to_string(p.keys_read);
+  } catch (...) {
+    return {};
+  }
 }
 
 void beep() noexcept {

@@ -48,4 +48,12 @@ int64_t monotonic_ms() noexcept;
 // The beep.
 void beep() noexcept;
 
+// Headless: where the key script stands, as the setting that hands it on
+// to the next program of a chain ("TXKEYSAT=<next item>,<clock ms>,<keys
+// read>"); "" when not headless. A transfer of control keeps the PC's
+// keyboard buffer and clock, so the next program goes on with the script
+// where this one stopped instead of starting it again. A program started
+// with TXKEYSAT begins there (an item past the end: the script is used up).
+std::string script_position_setting() noexcept;
+
 }  // namespace platform::keyboard
