@@ -94,7 +94,7 @@ const std::vector<HelpTopic>& help_topics() {
         "OPERATOR CODE", "", "Three letters or digits. A new operator gets a",
         "configuration file of his own.", "", "TAX GROUP", "",
         "Three letters or digits on the drive chosen."}},
-      {"PASS ", 0, 28, 6, 26,
+      {"PASS ", 0, 28, 3, 26,
        {"PROGRAM ACCESS", "", "Type the site's operator", "password and press Enter.",
         "Esc leaves the sign-on."}},
       {"SELG0", 0, 40, 6, 20,
