@@ -1,1 +1,79 @@
-#include <gtest/gtest.h>
+// TXSIGNON through the real terminal path: an interactive sign-on on the
+// mkinstall installation in a tmux pane of 80 x 25, typed as an operator
+// would: the banner, the selections window, the menu stand-in, the end of
+// the day. Skipped when tmux is not installed.
+#include <chrono>
+#include <thread>
+
+#include "tests/programs/signon/signon_fixture.h"
+
+namespace {
+
+using namespace signon_test;
+
+class Tmux {
+ public:
+  explicit Tmux(fs::path dir) : dir_(std::move(dir)), socket_("txsign" + std::to_string(getpid())) {}
+  ~Tmux() { tmux({"kill-server"}); }
+  int tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-L", socket_});
+    return wait_exit(spawn(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out",
+                           dir_ / "tmux.err"));
+  }
+  std::string capture() {
+    tmux({"capture-pane", "-p", "-t", "signon"});
+    return read_file(dir_ / "tmux.out");
+  }
+  // Waits (up to 20 s) until the pane shows text.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void keys(std::vector<std::string> k) {
+    k.insert(k.begin(), {"send-keys", "-t", "signon"});
+    tmux(k);
+  }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+};
+
+bool have_tmux() {
+  return wait_exit(spawn({"/usr/bin/env", "tmux", "-V"}, {"PATH=/usr/bin:/bin"}, "/dev/null",
+                         "/dev/null")) == 0;
+}
+
+TEST(SignOnTmux, InteractiveSignOnAt80x25) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Installation inst("tmux");
+  const fs::path done = inst.root() / "done";
+  Tmux t(inst.root());
+  const std::string command = ". '" + (inst.root() / "env").string() + "' && TXMENUJOURNAL='" +
+                              inst.journal().string() + "' TXEMSDIR='" +
+                              (inst.root() / "ems").string() + "' '" +
+                              (inst.system() / "TXSIGNON.EXE").string() + "'; echo $? > '" +
+                              done.string() + "'; sleep 60";
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "signon", "-x", "80", "-y", "25", command}), 0);
+  // The banner, for three seconds or until a key.
+  ASSERT_TRUE(t.wait_for("Start-Up and Operator Sign-On")) << t.capture();
+  EXPECT_NE(t.capture().find("Individual Tax 1992"), std::string::npos);
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for("Sign On and Tax Group Selections")) << t.capture();
+  EXPECT_NE(t.capture().find("Esc=Cancel F5=Accept"), std::string::npos) << t.capture();
+  t.keys({"abc", "Enter"});
+  ASSERT_TRUE(t.wait_for("End of day")) << t.capture();
+  EXPECT_EQ(field(inst.ws_record(), 126), "ABC");
+  t.keys({"E", "Enter"});
+  for (int i = 0; i < 200 && !fs::exists(done); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_file(done), "0\n");
+  EXPECT_EQ(read_file(inst.journal()), "start operator=ABC queue=0/0 entries=\nend of day\n");
+  EXPECT_EQ(field(inst.ws_record(), 21), "ABC");
+  EXPECT_EQ(field(inst.ws_record(), 126), "");
+}
+
+}  // namespace
