@@ -87,7 +87,8 @@ ProcStatus read_whole(int16_t file, int16_t lock, int16_t length, std::string& b
   rc = BtrieveFar(static_cast<int16_t>(kOpGetDirect + lock_bias(lock)), file, buffer.data(), len,
                   key, 0);
   if (rc == kBtrBufferTooShort) rc = 0;
-  if (rc == 0) bytes.assign(buffer.data(), static_cast<size_t>(std::clamp<int16_t>(len, 0, length)));
+  if (rc == 0)
+    bytes.assign(buffer.data(), static_cast<size_t>(std::clamp<int16_t>(len, 0, length)));
   return rc;
 }
 

@@ -50,9 +50,10 @@ std::string two_chars(int16_t n) {
 
 void write_numbers(int16_t current, int16_t count) {
   const std::string f = field_text(kQueueField);
-  PutSysField(kQueueField, f.substr(0, kEntryChars) + two_chars(clamp_index(current)) +
-                               two_chars(clamp_index(count)),
-              "");
+  PutSysField(
+      kQueueField,
+      f.substr(0, kEntryChars) + two_chars(clamp_index(current)) + two_chars(clamp_index(count)),
+      "");
 }
 
 // Entry k (1 to 25) as its 6 characters.

@@ -123,8 +123,9 @@ void draw_menu() {
   ui::set_colour_class(1);
   int16_t row = 3;
   for (const MenuFunction& f : kFunctions) {
-    ui::put_text(row++, 10, sys::PadText(std::to_string(f.number), " ", "L", 6) + "  " +
-                                (f.utilities ? "Utilities: " : "Set-up:    ") + f.title);
+    ui::put_text(row++, 10,
+                 sys::PadText(std::to_string(f.number), " ", "L", 6) + "  " +
+                     (f.utilities ? "Utilities: " : "Set-up:    ") + f.title);
   }
   ui::put_text(static_cast<int16_t>(row + 1), 10, "     E  End of day");
   ui::put_text(static_cast<int16_t>(row + 3), 10, "Function:");

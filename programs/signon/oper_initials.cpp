@@ -128,8 +128,7 @@ int16_t GetOperInitials(std::string& operator_code) noexcept {
     int16_t last_key = 0;
     if (result == 0) {
       if (!interactive) {
-        std::string cfg =
-            sys::SystemDir() + sys::GetSysField(18) + "CFG" + operator_code + ".BTV";
+        std::string cfg = sys::SystemDir() + sys::GetSysField(18) + "CFG" + operator_code + ".BTV";
         if (!platform::dos::file_exists(cfg)) result = CreateCFGFile(cfg);
       } else {
         last_key = SignOnSelections(operator_code, lists_hidden);

@@ -61,11 +61,10 @@ int16_t check_in_use() {
   ui::MsgBoxStyle style;
   style.Colour = 5;
   int16_t top = 9, bottom = 15, left = 20, right = 60;
-  const int16_t button = ui::MsgBox("Your Workstation ID (" + sys::WorkstationId() +
-                                        ") is in use|by operator " + user +
-                                        ", or|tax program was exited abnormally.",
-                                    style, top, bottom, left, right, "WSID in Use",
-                                    "Abnormal Exit", "");
+  const int16_t button =
+      ui::MsgBox("Your Workstation ID (" + sys::WorkstationId() + ") is in use|by operator " +
+                     user + ", or|tax program was exited abnormally.",
+                 style, top, bottom, left, right, "WSID in Use", "Abnormal Exit", "");
   if (button != 2) return -1;
   sys::PutSysField(106, "0", "");
   sys::PutSysField(105, "", "");

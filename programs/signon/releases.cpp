@@ -67,9 +67,8 @@ int16_t ensure_transfer_dir() {
   const std::string name = "NELCO" + sys::GetSysField(9);
   if (master(78).rfind(name, 0) == 0 && !master(80).empty()) return 0;
   const std::string system = sys::SystemDir();
-  const std::string drive =
-      ui::AskYN("Enter the drive where your " + name + " software exists",
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZ", system.substr(0, 1));
+  const std::string drive = ui::AskYN("Enter the drive where your " + name + " software exists",
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ", system.substr(0, 1));
   const std::string path = drive + ":\\" + name;
   const int16_t rc = sys::MakeDirPath(path, -1);
   if (rc != 0) {
@@ -111,7 +110,8 @@ int16_t SetTLCustOpts() noexcept {
       }
     }
     for (int i = 0; i < kFlagFields; ++i)
-      put_master(static_cast<int16_t>(kFlagsField + i), flags.substr(static_cast<size_t>(i) * 10, 10));
+      put_master(static_cast<int16_t>(kFlagsField + i),
+                 flags.substr(static_cast<size_t>(i) * 10, 10));
     (void)lib::data::OpenCloseDCFile(dc_file, dc_name, lib::data::kDCClose);
     if (master(kFlagsField).substr(0, 1) == "X") return ensure_transfer_dir();
     return 0;
@@ -155,8 +155,8 @@ int16_t CheckReleases() noexcept {
     if (!required.empty() && release < required) {
       result = -1;
       message = title + " Release " + release + "| is Incompatible with|" + suite +
-                " Common Software Release '" + common + "'|Please Install 19" + year + " " +
-                title + " Release " + required + " or Higher";
+                " Common Software Release '" + common + "'|Please Install 19" + year + " " + title +
+                " Release " + required + " or Higher";
     }
     if (!needs.empty() && common < needs) {
       result = 1;

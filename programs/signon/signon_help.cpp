@@ -38,10 +38,10 @@ constexpr int16_t kOpOpen = 0;
 constexpr int16_t kOpClose = 1;
 constexpr int16_t kOpGetEqual = 5;
 constexpr int16_t kOpGetNext = 6;
-constexpr char kBar = '\xB3';        // "│"
-constexpr char kUpMark = '\x1E';     // upward triangle
-constexpr char kDownMark = '\x1F';   // downward triangle
-constexpr char kShade = '\xB0';      // "░"
+constexpr char kBar = '\xB3';       // "│"
+constexpr char kUpMark = '\x1E';    // upward triangle
+constexpr char kDownMark = '\x1F';  // downward triangle
+constexpr char kShade = '\xB0';     // "░"
 
 enum Scan : int16_t { kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81 };
 
@@ -63,9 +63,7 @@ struct HelpView {
   int16_t pages = 0;
   int16_t left = 0;
   bool paged() const { return pages > 1; }
-  int16_t last_top() const {
-    return static_cast<int16_t>(std::max(1, (pages - 1) * lines + 1));
-  }
+  int16_t last_top() const { return static_cast<int16_t>(std::max(1, (pages - 1) * lines + 1)); }
 };
 
 sys::ProcStatus read_line(HelpView& v, int16_t op, int16_t line, std::string& record) {
@@ -83,7 +81,9 @@ sys::ProcStatus read_header(HelpView& v) {
   std::string header;
   const sys::ProcStatus rc = read_line(v, kOpGetEqual, 0, header);
   if (rc != 0) return rc;
-  auto byte = [&](size_t i) { return static_cast<int16_t>(static_cast<uint8_t>(header[kTextAt + i])); };
+  auto byte = [&](size_t i) {
+    return static_cast<int16_t>(static_cast<uint8_t>(header[kTextAt + i]));
+  };
   v.width = std::clamp<int16_t>(byte(0), 1, 74);
   v.lines = std::clamp<int16_t>(byte(1), 1, static_cast<int16_t>(ui::ScreenBlock.ScreenRows - 5));
   v.pages = std::max<int16_t>(byte(2), 1);
@@ -106,8 +106,8 @@ void draw_page(HelpView& v, int16_t top) {
   for (int16_t i = 1; i <= v.lines; ++i) {
     if (rc != 0 || record.compare(0, v.prefix.size(), v.prefix) != 0) ran_out = true;
     std::string text = ran_out ? std::string() : " " + record.substr(kTextAt, v.width);
-    ui::PrintField(static_cast<int16_t>(i + 3), v.left, static_cast<int16_t>(v.width + 2), 8, 0,
-                   "", text);
+    ui::PrintField(static_cast<int16_t>(i + 3), v.left, static_cast<int16_t>(v.width + 2), 8, 0, "",
+                   text);
     if (!ran_out && i < v.lines) rc = read_line(v, kOpGetNext, 0, record);
   }
   if (v.paged()) put_mark(static_cast<int16_t>(v.lines + 3), mark_col, ran_out ? kBar : kDownMark);
@@ -130,13 +130,20 @@ void define_keys(const HelpView& v) {
 int16_t moved_top(const HelpView& v, int16_t top, int16_t scan) {
   const int last = v.last_top();
   switch (scan) {
-    case kUp: return static_cast<int16_t>(std::max(top - 1, 1));
-    case kDown: return static_cast<int16_t>(std::max(1, std::min(top + 1, last)));
-    case kPgDn: return static_cast<int16_t>(std::max(1, std::min(top + v.lines, last)));
-    case kPgUp: return static_cast<int16_t>(std::max(top - v.lines, 1));
-    case kHome: return 1;
-    case kEnd: return static_cast<int16_t>(last);
-    default: return top;
+    case kUp:
+      return static_cast<int16_t>(std::max(top - 1, 1));
+    case kDown:
+      return static_cast<int16_t>(std::max(1, std::min(top + 1, last)));
+    case kPgDn:
+      return static_cast<int16_t>(std::max(1, std::min(top + v.lines, last)));
+    case kPgUp:
+      return static_cast<int16_t>(std::max(top - v.lines, 1));
+    case kHome:
+      return 1;
+    case kEnd:
+      return static_cast<int16_t>(last);
+    default:
+      return top;
   }
 }
 
@@ -181,8 +188,9 @@ void SignOnShowHelp(std::string& topic, int16_t& field, std::string& help_file) 
     if (rc == 0) {
       browse(v);
     } else if (name.find("FSHL") != std::string::npos) {
-      ui::ErrorBox("Help is not available (" + topic + "/" + sys::NumText(static_cast<long>(field)) +
-                   "/" + sys::NumText(static_cast<long>(rc)) + ")");
+      ui::ErrorBox("Help is not available (" + topic + "/" +
+                   sys::NumText(static_cast<long>(field)) + "/" +
+                   sys::NumText(static_cast<long>(rc)) + ")");
     } else {
       field = rc;
     }

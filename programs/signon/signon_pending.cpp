@@ -38,8 +38,8 @@ bool operator_code_ok(const std::string& code) {
 void draw_selections(const std::string& code, bool entity) {
   ui::set_colour_class(4);
   ui::put_text(5, 26, entity ? "Operator Code     Drive:" : "Operator Code        Drive:");
-  ui::put_text(6, 31, std::string(3, ' ') + std::string(9, ' ') +
-                          (entity ? "Entity:" : "Tax Group:"));
+  ui::put_text(6, 31,
+               std::string(3, ' ') + std::string(9, ' ') + (entity ? "Entity:" : "Tax Group:"));
   const int16_t col = entity ? 51 : 53;
   ui::PrintField(5, col, 1, 2, 0, "", sys::GetSysField(55));
   ui::PrintField(6, col, entity ? 6 : 3, 2, 0, "", sys::GetSysField(8));
@@ -53,8 +53,9 @@ int16_t SignOnSelections(std::string& operator_code, bool lists_hidden) noexcept
   try {
     const bool entity = Run.ProductEW || Run.ProductFA;
     int16_t window = 0;
-    ui::WindowOp(window, 4, 3, 22, 23, 58,
-                 std::string("Sign On and ") + (entity ? "Entity Selections" : "Tax Group Selections"));
+    ui::WindowOp(
+        window, 4, 3, 22, 23, 58,
+        std::string("Sign On and ") + (entity ? "Entity Selections" : "Tax Group Selections"));
     ui::HotKeySet saved;
     ui::SaveHotKeys(saved, 1);
     ui::SetHotKey("\x1B", kEsc, "Esc=Cancel");
@@ -92,8 +93,8 @@ int16_t CreateCFGFile(std::string& name) noexcept {
   try {
     if (name.empty())
       name = sys::SystemDir() + sys::GetSysField(18) + "CFG" + sys::GetSysField(21) + ".BTV";
-    const lib::data::BtrieveSpec spec = lib::data::BtrieveFileSpec(204, 1, 0, 0, 0) +
-                                        lib::data::BtrieveKeySpec(1, 3, 0, 0, 0, 0);
+    const lib::data::BtrieveSpec spec =
+        lib::data::BtrieveFileSpec(204, 1, 0, 0, 0) + lib::data::BtrieveKeySpec(1, 3, 0, 0, 0, 0);
     return lib::data::CreateBtrieveFile(name, spec, 1);
   } catch (...) {
     return 7;

@@ -61,9 +61,8 @@ constexpr char kShade = '\xB0';  // "░" in code page 437
 void ensure_workstation_file() {
   sys::LoadSysCtl();
   if (sys::ChainCommon.SysCtlName.empty()) {
-    stop_at_start("no control file for workstation \"" + sys::WorkstationId() +
-                  "\" (??FDSC" + sys::WorkstationId() +
-                  ") in the start directory; the sign-on cannot start.");
+    stop_at_start("no control file for workstation \"" + sys::WorkstationId() + "\" (??FDSC" +
+                  sys::WorkstationId() + ") in the start directory; the sign-on cannot start.");
   }
   const std::string product = sys::GetSysField(18);
   const std::string target = sys::SystemDir() + product + "FDSC" + sys::WorkstationId();
@@ -113,7 +112,8 @@ int16_t show_banner() {
       {15, 6, "Licensed to the practice that installed it."},
       {16, 6, "Unauthorized copying or use is prohibited."},
   };
-  for (const auto& l : lines) ui::PrintField(l.row, 13, 55, 1, l.mode, "", sys::CenterText(l.text, 55));
+  for (const auto& l : lines)
+    ui::PrintField(l.row, 13, 55, 1, l.mode, "", sys::CenterText(l.text, 55));
   return slot;
 }
 

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_in, size_t size) {
   data::NMProcessList processes;
   std::string text;
   const int16_t read_all = (choice & 0x08) != 0 ? 2 : 1;
-  const sys::ProcStatus rc =
-      data::GetNMRecord(file, record, processes, text, read_all, conditions[choice & 7], choice >> 6);
+  const sys::ProcStatus rc = data::GetNMRecord(file, record, processes, text, read_all,
+                                               conditions[choice & 7], choice >> 6);
   FUZZ_CHECK(rc == 0 || rc == 5 || rc >= 19000);
   FUZZ_CHECK(record.size() == 166);
   FUZZ_CHECK(text.size() <= (stored.size() > 226 ? stored.size() - 226 : 0));

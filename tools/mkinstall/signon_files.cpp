@@ -85,19 +85,30 @@ struct HelpTopic {
 
 const std::vector<HelpTopic>& help_topics() {
   static const std::vector<HelpTopic> topics = {
-      {"OPSN3", 1, 50, 8, 15,
+      {"OPSN3",
+       1,
+       50,
+       8,
+       15,
        {"SIGN ON AND TAX GROUP SELECTIONS", "",
         "Choose the operator code, the drive of the group data",
         "and the tax group to work on. Type an operator code or",
         "pick one from the list of operators.", "",
-        "F5 accepts the selections, Esc leaves the sign-on.", "",
-        "OPERATOR CODE", "", "Three letters or digits. A new operator gets a",
-        "configuration file of his own.", "", "TAX GROUP", "",
-        "Three letters or digits on the drive chosen."}},
-      {"PASS ", 0, 28, 3, 26,
+        "F5 accepts the selections, Esc leaves the sign-on.", "", "OPERATOR CODE", "",
+        "Three letters or digits. A new operator gets a", "configuration file of his own.", "",
+        "TAX GROUP", "", "Three letters or digits on the drive chosen."}},
+      {"PASS ",
+       0,
+       28,
+       3,
+       26,
        {"PROGRAM ACCESS", "", "Type the site's operator", "password and press Enter.",
         "Esc leaves the sign-on."}},
-      {"SELG0", 0, 40, 6, 20,
+      {"SELG0",
+       0,
+       40,
+       6,
+       20,
        {"SELECTIONS", "", "Press F1 on a field for its help.", "Esc leaves the sign-on."}},
   };
   return topics;
@@ -113,11 +124,10 @@ std::vector<std::string> help_records() {
   for (const HelpTopic& t : help_topics()) {
     const int lines = static_cast<int>(t.lines.size());
     const int pages = (lines + t.lines_per_page - 1) / t.lines_per_page;
-    records.push_back(help_record(t, 0,
-                                  std::string{static_cast<char>(t.width),
-                                              static_cast<char>(t.lines_per_page),
-                                              static_cast<char>(pages),
-                                              static_cast<char>(t.left)}));
+    records.push_back(
+        help_record(t, 0,
+                    std::string{static_cast<char>(t.width), static_cast<char>(t.lines_per_page),
+                                static_cast<char>(pages), static_cast<char>(t.left)}));
     for (int i = 0; i < lines; ++i) records.push_back(help_record(t, i + 1, t.lines[i]));
   }
   return records;
@@ -192,8 +202,7 @@ int write_default_configs(const InstallLayout& layout, std::string& error) {
   for (const char* state : {"FD", "NY", "NJ", "CT"}) {
     for (int pass = 0; pass <= 4; ++pass) {
       if (pass > 0 && std::string(state) != "FD") continue;
-      const std::string name =
-          layout.product + state + "D" + std::to_string(pass) + suffix;
+      const std::string name = layout.product + state + "D" + std::to_string(pass) + suffix;
       if (write_host_file(dir + name, d0_file(state, pass), error) != 0) return 1;
     }
   }

@@ -90,10 +90,13 @@ int main(int argc, char** argv) {
   const fs::path system = dir / "inst/c/VELTAX/PTPG92";
   const std::string fresh = read_file(system / "PTFDSC01");
   std::ofstream(dir / "keys").close();
-  const std::vector<std::string> env = {
-      "TXDRIVES=C=" + (dir / "inst/c").string(), "TXCURDIR=C:\\VELTAX\\PTPG92", "WSID=01",
-      "PATH=/usr/bin:/bin", "TXEMSDIR=" + (dir / "ems").string(),
-      "TXKEYS=" + (dir / "keys").string(), "TXSCREENDUMP=/dev/null"};
+  const std::vector<std::string> env = {"TXDRIVES=C=" + (dir / "inst/c").string(),
+                                        "TXCURDIR=C:\\VELTAX\\PTPG92",
+                                        "WSID=01",
+                                        "PATH=/usr/bin:/bin",
+                                        "TXEMSDIR=" + (dir / "ems").string(),
+                                        "TXKEYS=" + (dir / "keys").string(),
+                                        "TXSCREENDUMP=/dev/null"};
   const std::string signon = (system / "TXSIGNON.EXE").string();
   const std::string chain = (build / "bench/programs/signon/exec_chain").string();
   double signon_s = 0, chain_s = 0;
@@ -111,11 +114,12 @@ int main(int argc, char** argv) {
     signon_rss = std::max(signon_rss, s.max_rss_kb);
     chain_rss = std::max(chain_rss, c.max_rss_kb);
   }
-  std::printf("%d runs: sign-on to the menu's first screen %8.2f ms   bare exec chain of 2 %6.2f ms"
-              "   ratio %6.1f\n",
-              runs, 1000 * signon_s / runs, 1000 * chain_s / runs, signon_s / chain_s);
-  std::printf("largest resident set: sign-on chain %ld KiB   bare exec chain %ld KiB\n",
-              signon_rss, chain_rss);
+  std::printf(
+      "%d runs: sign-on to the menu's first screen %8.2f ms   bare exec chain of 2 %6.2f ms"
+      "   ratio %6.1f\n",
+      runs, 1000 * signon_s / runs, 1000 * chain_s / runs, signon_s / chain_s);
+  std::printf("largest resident set: sign-on chain %ld KiB   bare exec chain %ld KiB\n", signon_rss,
+              chain_rss);
   fs::remove_all(dir);
   return 0;
 }

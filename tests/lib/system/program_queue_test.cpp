@@ -100,7 +100,11 @@ struct Step {
 TEST_F(ProgramQueueTest, Stepping) {
   const Step cases[] = {
       {{"1B", "2 ", "3 "}, 0, 0, "2/3:1B,2,3", "a new queue passes over its first entry flagged B"},
-      {{"1 ", "2F", "3 "}, 2, -1, "2/2:1,3", "an entry flagged F is dropped as the queue leaves it"},
+      {{"1 ", "2F", "3 "},
+       2,
+       -1,
+       "2/2:1,3",
+       "an entry flagged F is dropped as the queue leaves it"},
       {{"1 ", "2 ", "3 ", "4 ", "5 "}, 3, -2, "2/2:1,2", "back drops the entries behind"},
       {{"1 ", "2 ", "3 "}, 3, 0, "2/2:1,2", "forward at the end steps back"},
       {{"1 ", "2B", "3 "}, 2, 0, "1/1:1", "forward from an entry flagged B steps back"},

@@ -199,15 +199,16 @@ TEST(SignOnCommandLine, ReleaseMismatch) {
         "Individual Tax 1992 Release 1.00",
         "Please Install 1992 Veldo\u2219Tax Common Software Release '3.00' or Higher"}},
       {"2.00", "3.00", 2, {"Common Software Release '3.00' or Higher"}},
-      {"0.50", "0.99", kAtMenu, {}},   // both sides older than installed
-      {"10.0", "1.00", kAtMenu, {}},   // "10.0" sorts before the product's "9.5" as text
+      {"0.50", "0.99", kAtMenu, {}},  // both sides older than installed
+      {"10.0", "1.00", kAtMenu, {}},  // "10.0" sorts before the product's "9.5" as text
   };
   for (const Releases& c : cases) {
     SCOPED_TRACE(std::string(c.common_requires) + " / " + c.product_requires);
     Installation inst("releases");
     inst.set_field(inst.common() / "TXFDSCTL", 13, c.common_requires);
     inst.set_field(inst.system() / "PTFDSCTL", 13, c.product_requires);
-    if (std::string(c.common_requires) == "10.0") inst.set_field(inst.system() / "PTFDSCTL", 1, "9.5");
+    if (std::string(c.common_requires) == "10.0")
+      inst.set_field(inst.system() / "PTFDSCTL", 1, "9.5");
     const std::string ws = inst.ws_record();
     Result r = inst.run({"ABC", "C123", "12"}, "{Enter}");
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;

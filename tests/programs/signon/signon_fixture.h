@@ -90,11 +90,12 @@ class Installation {
     dir_ = fs::path(tmp != nullptr ? tmp : "/tmp") / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    const std::string build = std::getenv("TX_BUILD_DIR") != nullptr ? std::getenv("TX_BUILD_DIR") : "";
-    const int rc = wait_exit(spawn({build + "/tools/mkinstall/mkinstall", "--build", build, "--ws",
-                                    ws, (dir_ / "inst").string()},
-                                   {"PATH=/usr/bin:/bin"}, dir_ / "mkinstall.out",
-                                   dir_ / "mkinstall.err"));
+    const std::string build =
+        std::getenv("TX_BUILD_DIR") != nullptr ? std::getenv("TX_BUILD_DIR") : "";
+    const int rc =
+        wait_exit(spawn({build + "/tools/mkinstall/mkinstall", "--build", build, "--ws", ws,
+                         (dir_ / "inst").string()},
+                        {"PATH=/usr/bin:/bin"}, dir_ / "mkinstall.out", dir_ / "mkinstall.err"));
     EXPECT_EQ(rc, 0) << read_file(dir_ / "mkinstall.err");
   }
 
@@ -159,7 +160,7 @@ class Installation {
   }
 
   Result run(const std::vector<std::string>& words, const std::string& keys,
-          const std::vector<std::string>& extra = {}) const {
+             const std::vector<std::string>& extra = {}) const {
     fs::remove(journal());
     return finish(start(words, keys, extra));
   }

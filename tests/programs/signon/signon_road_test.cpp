@@ -77,8 +77,9 @@ void set_password(const Installation& inst, const std::string& password) {
 TEST(SignOnInteractive, PasswordTwiceWrongThenRight) {
   Installation inst("password");
   set_password(inst, "XYZ");
-  Result r = inst.run({}, "\"QQQ\" {Enter} {Enter} \"WWW\" {Enter} {Enter} \"xyz\" {Enter}"
-                          " \"abc\" {Enter} \"E\" {Enter}");
+  Result r = inst.run({},
+                      "\"QQQ\" {Enter} {Enter} \"WWW\" {Enter} {Enter} \"xyz\" {Enter}"
+                      " \"abc\" {Enter} \"E\" {Enter}");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(shows(r.dumps, "Program Access"));
   EXPECT_TRUE(shows(r.dumps, "  Operator Password"));
@@ -133,7 +134,7 @@ TEST(SignOnInteractive, HelpViewerPagesThroughATopic) {
   EXPECT_FALSE(shows(first, "password and press Enter."));
   EXPECT_TRUE(shows(first, "\u25bc"));  // more below
   EXPECT_EQ(dump_number(r.dumps, 3).substr(dump_number(r.dumps, 3).find('\n')),
-            first.substr(first.find('\n')));  // Enter: nothing
+            first.substr(first.find('\n')));         // Enter: nothing
   const std::string last = dump_number(r.dumps, 4);  // End: lines 4 and 5
   EXPECT_TRUE(shows(last, "password and press Enter.")) << last;
   EXPECT_TRUE(shows(last, "Esc leaves the sign-on."));

@@ -13,7 +13,8 @@ using namespace signon_test;
 
 class Tmux {
  public:
-  explicit Tmux(fs::path dir) : dir_(std::move(dir)), socket_("txsign" + std::to_string(getpid())) {}
+  explicit Tmux(fs::path dir)
+      : dir_(std::move(dir)), socket_("txsign" + std::to_string(getpid())) {}
   ~Tmux() { tmux({"kill-server"}); }
   int tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"/usr/bin/env", "tmux", "-L", socket_});
@@ -52,11 +53,10 @@ TEST(SignOnTmux, InteractiveSignOnAt80x25) {
   Installation inst("tmux");
   const fs::path done = inst.root() / "done";
   Tmux t(inst.root());
-  const std::string command = ". '" + (inst.root() / "env").string() + "' && TXMENUJOURNAL='" +
-                              inst.journal().string() + "' TXEMSDIR='" +
-                              (inst.root() / "ems").string() + "' '" +
-                              (inst.system() / "TXSIGNON.EXE").string() + "'; echo $? > '" +
-                              done.string() + "'; sleep 60";
+  const std::string command =
+      ". '" + (inst.root() / "env").string() + "' && TXMENUJOURNAL='" + inst.journal().string() +
+      "' TXEMSDIR='" + (inst.root() / "ems").string() + "' '" +
+      (inst.system() / "TXSIGNON.EXE").string() + "'; echo $? > '" + done.string() + "'; sleep 60";
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "signon", "-x", "80", "-y", "25", command}), 0);
   // The banner, for three seconds or until a key.
   ASSERT_TRUE(t.wait_for("Start-Up and Operator Sign-On")) << t.capture();
