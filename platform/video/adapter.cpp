@@ -32,6 +32,11 @@ bool parse_number(std::string_view text, int& value) noexcept {
   return ec == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
+// The most rows an IOCTL answer can give: the callers keep it in a
+// 16-bit signed number, and a larger "answer" would come back negative
+// or, past 65535, wrapped round to a plausible wrong count.
+constexpr int kMaxIoctlRows = 0x7FFF;
+
 int clamp_rows(int rows) noexcept {
   if (rows < 25) return 25;
   return rows > kMaxRows ? kMaxRows : rows;
@@ -61,7 +66,7 @@ bool apply_word(AdapterAnswers& a, std::string_view word) noexcept {
       a.terminal_rows = clamp_rows(value);
       a.rows_forced = true;
       if (!a.ioctl_forced) a.ioctl_rows = a.terminal_rows;
-    } else if (key == "ioctl") {
+    } else if (key == "ioctl" && value <= kMaxIoctlRows) {
       a.ioctl_rows = value;
       a.ioctl_forced = true;
     } else {

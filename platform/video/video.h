@@ -21,8 +21,9 @@
 //                          equip=N equipment bits 4-5 = N (1, 2 or 3)
 //                          rows=N  the terminal's rows (headless: the rows
 //                                  a VGA would offer; default 25)
-//                          ioctl=N rows answered by IOCTL 440Ch; 0 = the
-//                                  console does not support the call
+//                          ioctl=N rows answered by IOCTL 440Ch (0 to
+//                                  32767); 0 = the console does not
+//                                  support the call
 //                        Without it: a colour terminal (and headless mode)
 //                        is a colour VGA in mode 3, a terminal without
 //                        colours a monochrome adapter in mode 7.

@@ -26,7 +26,7 @@ void check_answers(const video::AdapterAnswers& a) {
   FUZZ_CHECK(a.equipment_bits >= 1 && a.equipment_bits <= 3);
   FUZZ_CHECK(a.mode == 0 || a.mode == 2 || a.mode == 3 || a.mode == 7);
   FUZZ_CHECK(a.terminal_rows >= 25 && a.terminal_rows <= video::kMaxRows);
-  FUZZ_CHECK(a.ioctl_rows >= 0 && a.ioctl_rows <= 0xFFFF);  // IOCTL answers a word
+  FUZZ_CHECK(a.ioctl_rows >= 0 && a.ioctl_rows <= 0x7FFF);
   FUZZ_CHECK(a.display_combination >= 0 && a.display_combination <= 0xFF);
   FUZZ_CHECK(a.ega_information >= 0 && a.ega_information <= 0xFF);
 }

@@ -37,6 +37,10 @@ TEST(Adapter, AnswersFromTheTerminalAndTheSetting) {
       {true, 25, "ioctl=43 rows=50", 2, 3, 0x1A, 0x03, 50, 43, 0},
       {true, 25, "equip=1", 1, 3, 0x1A, 0x03, 25, 25, 0},
       {true, 25, "mode=5 equip=0 loud rows=x", 2, 3, 0x1A, 0x03, 25, 25, 4},
+      // An IOCTL answer is a 16-bit signed count: larger numbers are bad
+      // words, not counts that come back negative or wrapped round.
+      {true, 25, "ioctl=32767", 2, 3, 0x1A, 0x03, 25, 32767, 0},
+      {true, 25, "ioctl=43 ioctl=32768 ioctl=65586 ioctl=22222201", 2, 3, 0x1A, 0x03, 25, 43, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
