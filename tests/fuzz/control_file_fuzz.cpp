@@ -68,10 +68,10 @@ void workstation_file(std::string_view bytes) {
   const int16_t own = CommonInOwnDir();
   FUZZ_CHECK(own == 0 || own == -1);
 
-  // A field written back changes that field only; the record is written
-  // whole.
+  // A field written back changes that field only; what follows the
+  // record stays.
   PutSysField(5, "FUZZ", "W");
-  std::string expected(bytes.substr(0, kRecord));
+  std::string expected(bytes);
   expected.replace(40, 10, "FUZZ      ");
   FUZZ_CHECK(read_file(file) == expected);
   platform::dos::close_all_files();
@@ -97,7 +97,7 @@ void other_file(std::string_view bytes) {
   if (bytes.size() < kRecord) {
     FUZZ_CHECK(after == bytes);
   } else {
-    std::string expected(bytes.substr(0, kRecord));
+    std::string expected(bytes);
     expected.replace(60, 10, "OTHER     ");
     FUZZ_CHECK(after == expected);
   }
