@@ -8,7 +8,8 @@
 //   2  a sound file with a wrong schema: each edit is an opcode byte and
 //      its operands, run as a fixed statement with bound values (the
 //      input never becomes SQL text)
-// The file is then opened and read along every key, read directly,
+// Byte 1 also chooses the open mode (bits 1 and up). The file is then
+// opened and read along every key, read directly,
 // stepped through, written and closed. Every call answers one of the
 // record manager's statuses and never fills more than the buffer.
 #include <sqlite3.h>
@@ -31,6 +32,11 @@ namespace bt = platform::btrieve;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Open modes: accelerated, read-only, exclusive. The modes that flush
+// every write to the disk read the file the same way, only slower.
+constexpr int kAccelerated = -1;
+constexpr int kOpenModes[] = {kAccelerated, -2, -4};
 
 const std::set<int> kStatuses = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 18, 20,
                                  21, 22, 23, 26, 27, 28, 29, 30, 43, 46, 59, 84, 85, 94};
@@ -115,7 +121,7 @@ std::string make_template(int which) {
   FUZZ_CHECK(c.op(bt::kCreate, block, key, 0) == 0);
   key = name + " ";
   std::string none;
-  FUZZ_CHECK(c.op(bt::kOpen, none, key, 0) == 0);
+  FUZZ_CHECK(c.op(bt::kOpen, none, key, kAccelerated) == 0);
   for (int i = 0; i < 24; ++i) {
     std::string rec(which == 0 ? 40 : 20 + i * 7, static_cast<char>('a' + i % 26));
     if (which == 0) {
@@ -194,6 +200,8 @@ void edit_schema(const fs::path& path, std::string_view edits) {
     sqlite3_close(db);
     return;
   }
+  // One transaction, never flushed: the edits are damage, not data.
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
   while (edits.size() >= 4) {
     const size_t which = static_cast<uint8_t>(edits[0]) % std::size(kEdits);
     sqlite3_stmt* st = nullptr;
@@ -206,6 +214,7 @@ void edit_schema(const fs::path& path, std::string_view edits) {
     sqlite3_finalize(st);
     edits.remove_prefix(4);
   }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
 
@@ -224,11 +233,11 @@ void walk(Call& c, int key_no, bool key_only) {
   }
 }
 
-void use_file(const std::string& name) {
+void use_file(const std::string& name, int mode) {
   Call c;
   std::string key = name + " ";
   std::string none;
-  if (c.op(bt::kOpen, none, key, 0) != 0) return;
+  if (c.op(bt::kOpen, none, key, mode) != 0) return;
   std::string stat(400, '\0');
   std::string stat_key(80, '\0');
   (void)c.op(bt::kStat, stat, stat_key, 0);
@@ -278,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       edit_schema(path, rest);
       break;
   }
-  use_file(name);
+  use_file(name, kOpenModes[(data[1] >> 1) % std::size(kOpenModes)]);
   bt::reset_all();
   remove_file(name);
   return 0;
