@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/ems/ems.h"
+#include "platform/memory/memory.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace ems = platform::ems;
@@ -68,14 +69,15 @@ void exercise_driver(bool free_all) {
   // What the last program left mapped, and a page of our own over it.
   for (int p = 0; p < ems::kPhysicalPages; ++p) {
     const uint16_t segment = static_cast<uint16_t>(ems::kFrameSegment + p * 0x400);
-    ems::PokeWord(segment, 2, static_cast<uint16_t>(ems::PeekWord(segment, 0) + 1));
+    platform::memory::PokeWord(segment, 2,
+                               static_cast<uint16_t>(platform::memory::PeekWord(segment, 0) + 1));
   }
   uint16_t mine = 0;
   if (ems::allocate(1, mine) == ems::kOk) {
     FUZZ_CHECK(mine >= 1 && mine <= 254);
     FUZZ_CHECK(ems::map(0, 0, mine) == ems::kOk);
-    ems::PokeWord(ems::kFrameSegment, 0, 0xA55A);
-    FUZZ_CHECK(ems::PeekWord(ems::kFrameSegment, 0) == 0xA55A);
+    platform::memory::PokeWord(ems::kFrameSegment, 0, 0xA55A);
+    FUZZ_CHECK(platform::memory::PeekWord(ems::kFrameSegment, 0) == 0xA55A);
     (void)ems::set_handle_name(mine, "FUZZNAME");
   }
   uint16_t found = 0;

@@ -21,8 +21,8 @@ using namespace lib::system;
 
 namespace {
 
-// A memory file holding the bytes, as the transfer leaves it; -1 when the
-// machine refuses one.
+// A memory file holding the bytes, sealed as the transfer leaves it; -1
+// when the machine refuses one.
 int memory_file(std::string_view bytes) {
   int fd = memfd_create("txchain-fuzz", MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
@@ -35,8 +35,14 @@ int memory_file(std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
+  if (fcntl(fd, F_ADD_SEALS, platform::chain::kBlockSeals) != 0) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
+
+constexpr size_t kMembers = 8;  // the members of ChainCommon
 
 bool same_block(const ChainCommonBlock& a, const ChainCommonBlock& b) {
   return EncodeChainCommon(a) == EncodeChainCommon(b);
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bytes alone: what decodes is what encodes back.
   std::vector<std::string> members;
   std::string error;
-  if (platform::chain::decode(bytes, members, error) == 0) {
+  if (platform::chain::decode(bytes, kMembers, members, error) == 0) {
     FUZZ_CHECK(platform::chain::encode(members) == bytes);
     ChainCommonBlock block;
     if (DecodeChainCommon(members, block) == 0) FUZZ_CHECK(EncodeChainCommon(block) == members);
