@@ -68,11 +68,17 @@ int write_dc_file(const InstallLayout& layout, std::string& error);
 // as the control files written before hold it.
 int field7(const InstallLayout& layout, std::string& suffix, std::string& error);
 // What a sign-on reads besides the control and DC files (signon_files.cpp):
-// the menu-option file, the product help file with the sign-on's topics,
-// and the default configuration (D0) files.
+// the menu-option file and the default configuration (D0) files; its help
+// topics are in the product help file (product_help.cpp).
 int write_menu_options(const InstallLayout& layout, std::string& error);
-int write_signon_help(const InstallLayout& layout, std::string& error);
 int write_default_configs(const InstallLayout& layout, std::string& error);
+// The product help file, "TXFSHL" + field 7 in the common directory and
+// the product's own in the system directory (product_help.cpp).
+int write_product_help(const InstallLayout& layout, std::string& error);
+// The demo tax group's entity file (demo_entities.cpp); demo_group() is
+// its code.
+std::string demo_group();
+int write_demo_entities(const InstallLayout& layout, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
 // The printer definition files, the network print command file and the

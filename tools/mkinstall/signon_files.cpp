@@ -1,7 +1,7 @@
 // signon_files.cpp: the files a sign-on reads besides the control files
-// and the DC file: the menu-option (NM) file with a few options, the
-// product help file with the sign-on's topics, and the default
-// configuration (D0) files of the DC file's states. Reading them is the
+// and the DC file: the menu-option (NM) file with a few options and the
+// default configuration (D0) files of the DC file's states (its help
+// topics are product_help.cpp's). Reading them is the
 // sign-on program's and lib/data's; this file only builds the bytes.
 #include <string>
 #include <vector>
@@ -66,73 +66,6 @@ std::string nm_record(const MenuOption& o) {
   return r;
 }
 
-// ---------------------------------------------------------- help
-// A help record, 83 bytes; key 0 is bytes 1-7 (topic, field, line):
-//   BYTES   CONTENT
-//   1-5     topic, blank-padded
-//   6       field number, binary
-//   7       line number, binary; 0 marks the header record
-//   8-83    76 characters of text; in the header bytes 8-11 are binary:
-//           text width, lines per page, number of pages, left column
-struct HelpTopic {
-  const char* topic;
-  int field;
-  int width;
-  int lines_per_page;
-  int left;
-  std::vector<const char*> lines;
-};
-
-const std::vector<HelpTopic>& help_topics() {
-  static const std::vector<HelpTopic> topics = {
-      {"OPSN3",
-       1,
-       50,
-       8,
-       15,
-       {"SIGN ON AND TAX GROUP SELECTIONS", "",
-        "Choose the operator code, the drive of the group data",
-        "and the tax group to work on. Type an operator code or",
-        "pick one from the list of operators.", "",
-        "F5 accepts the selections, Esc leaves the sign-on.", "", "OPERATOR CODE", "",
-        "Three letters or digits. A new operator gets a", "configuration file of his own.", "",
-        "TAX GROUP", "", "Three letters or digits on the drive chosen."}},
-      {"PASS ",
-       0,
-       28,
-       3,
-       26,
-       {"PROGRAM ACCESS", "", "Type the site's operator", "password and press Enter.",
-        "Esc leaves the sign-on."}},
-      {"SELG0",
-       0,
-       40,
-       6,
-       20,
-       {"SELECTIONS", "", "Press F1 on a field for its help.", "Esc leaves the sign-on."}},
-  };
-  return topics;
-}
-
-std::string help_record(const HelpTopic& t, int line, const std::string& text) {
-  return padded(t.topic, 5) + static_cast<char>(t.field) + static_cast<char>(line) +
-         padded(text, 76);
-}
-
-std::vector<std::string> help_records() {
-  std::vector<std::string> records;
-  for (const HelpTopic& t : help_topics()) {
-    const int lines = static_cast<int>(t.lines.size());
-    const int pages = (lines + t.lines_per_page - 1) / t.lines_per_page;
-    records.push_back(
-        help_record(t, 0,
-                    std::string{static_cast<char>(t.width), static_cast<char>(t.lines_per_page),
-                                static_cast<char>(pages), static_cast<char>(t.left)}));
-    for (int i = 0; i < lines; ++i) records.push_back(help_record(t, i + 1, t.lines[i]));
-  }
-  return records;
-}
-
 // ------------------------------------------------ default configuration
 // D0 file, the first 8462 bytes (positions from 1):
 //   BYTES       CONTENT
@@ -180,16 +113,6 @@ int write_menu_options(const InstallLayout& layout, std::string& error) {
   for (const MenuOption& o : menu_options()) records.push_back(nm_record(o));
   return write_record_file(layout.system_dir() + "\\" + layout.product + "FSNM" + suffix + ".BTV",
                            spec, records, error);
-}
-
-int write_signon_help(const InstallLayout& layout, std::string& error) {
-  std::string suffix;
-  if (field7(layout, suffix, error) != 0) return 1;
-  RecordFileSpec spec;
-  spec.record_length = 83;
-  spec.keys = 1;
-  spec.segments = {RecordKeySegment{1, 7, false, false, false, 0}};
-  return write_record_file(layout.common_dir() + "\\TXFSHL" + suffix, spec, help_records(), error);
 }
 
 // Pass 0 of the federal entry and of every state of the DC file; passes
