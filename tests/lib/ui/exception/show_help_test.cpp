@@ -1,7 +1,8 @@
 // ShowHelp against real help files on drive C: a missing file or topic is
 // never taken for help shown. The exception help file answers with the
 // status in the field argument, a product help file with the error box;
-// the exception screen offers F1 only when the topic is there.
+// the exception screen offers F1 only when the topic is there. A topic
+// that is there is shown until Esc.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,9 +73,11 @@ TEST_F(ShowHelpTest, OtherFilesAnswerInTheFieldArgument) {
       {"field missing", kExceptionHelp, "00053", 3, lib::data::kBtrKeyNotFound},
       {"file missing", "C:\\VELTAX\\TXPG92\\TXFSEH99", "00053", 0, lib::data::kBtrFileNotFound},
   };
-  watch_screen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    seen_.clear();
+    watch_screen();
+    ui_test::keys = {ui_test::kEsc};
     std::string topic = c.topic;
     int16_t field = c.field;
     std::string file = c.file;
@@ -82,8 +85,10 @@ TEST_F(ShowHelpTest, OtherFilesAnswerInTheFieldArgument) {
     EXPECT_EQ(field, c.field_after);
     EXPECT_EQ(topic, c.topic);
     EXPECT_EQ(file, c.file);
+    // Shown: the viewer waited for Esc; missing: no box, nothing waited.
+    EXPECT_EQ(ui_test::keys.empty(), c.field_after == 0);
+    EXPECT_EQ(seen_.find(" HELP ") != std::string::npos, c.field_after == 0);
   }
-  EXPECT_EQ(seen_, "");  // no box: nothing waited for a key
   // The file is closed again on every path: no slot is left behind.
   for (const auto& slot : lib::system::ChainCommon.BtrieveFileTable) EXPECT_EQ(slot.FileName, "");
 }
@@ -103,18 +108,15 @@ TEST_F(ShowHelpTest, ProductHelpShowsTheErrorBox) {
     SCOPED_TRACE(c.what);
     seen_.clear();
     watch_screen();
-    ui_test::keys = {ui_test::kEnter};
+    ui_test::keys = {c.box ? ui_test::kEnter : ui_test::kEsc};
     std::string topic = c.topic;
     int16_t field = 0;
     std::string file;  // "": the product help file
     lib::ui::ShowHelp(topic, field, file);
     EXPECT_EQ(field, 0);  // never a status for a product help file
-    if (c.box) {
-      EXPECT_NE(seen_.find("Help is not available (DELW1/ 0/ 19004)"), std::string::npos) << seen_;
-      EXPECT_TRUE(ui_test::keys.empty());
-    } else {
-      EXPECT_EQ(seen_, "");
-    }
+    EXPECT_TRUE(ui_test::keys.empty());
+    EXPECT_EQ(seen_.find("Help is not available (DELW1/ 0/ 19004)") != std::string::npos, c.box)
+        << seen_;
   }
   // A missing product help file, named by the caller.
   seen_.clear();
@@ -143,9 +145,18 @@ TEST_F(ShowHelpTest, ExceptionScreenOffersHelpOnlyWhenItIsThere) {
     SCOPED_TRACE(c.what);
     (void)platform::dos::delete_file(kExceptionHelp);
     if (c.file) write_help_file(kExceptionHelp, {"00053"});
+    // The exception screen's key line each time it waits; the viewer's
+    // own waits (Esc leaves it) are passed over.
     std::vector<std::string> key_lines;
-    ui_test::on_wait = [&] { key_lines.push_back(row_text(25)); };
-    ui_test::keys = {ui_test::kF1, ui_test::kEnter};
+    ui_test::on_wait = [&] {
+      if (ui_test::keys.front() != ui_test::kEsc) key_lines.push_back(row_text(25));
+    };
+    const bool shown = c.file && c.status == 53;
+    if (shown) {
+      ui_test::keys = {ui_test::kEsc, ui_test::kF1, ui_test::kEsc, ui_test::kEnter};
+    } else {
+      ui_test::keys = {ui_test::kF1, ui_test::kEnter};
+    }
     lib::ui::ProgramException("BAD", c.status, "TXMOD");
     ASSERT_EQ(key_lines.size(), 2u);
     EXPECT_EQ(key_lines[0].substr(0, 20), std::string(c.key_line).append(20, ' ').substr(0, 20));
