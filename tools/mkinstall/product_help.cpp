@@ -165,8 +165,11 @@ int write_product_help(const InstallLayout& layout, std::string& error) {
   std::string suffix;
   if (field7(layout, suffix, error) != 0) return 1;
   int rc = write_help_file(layout.common_dir() + "\\TXFSHL" + suffix, screen_topics(), error);
+  // Product "UT" names its own with field 126, which every record
+  // written here leaves blank.
+  const std::string own_suffix = layout.product == "UT" ? "" : suffix;
   if (rc == 0) {
-    rc = write_help_file(layout.system_dir() + "\\" + layout.product + "FSHL" + suffix,
+    rc = write_help_file(layout.system_dir() + "\\" + layout.product + "FSHL" + own_suffix,
                          screen_topics(), error);
   }
   return rc;
