@@ -79,15 +79,16 @@ int16_t search_error(int16_t dos) {
   }
 }
 
-// Inserts the group of every file of the pass into the sort file. found
-// tells whether any file matched; a code that is not a valid group code
-// (a file name the tax programs never write) is passed over.
-Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& found) {
+// Inserts the group of every file of the pass into the sort file. any
+// tells whether the search found a file, groups whether one of them gave
+// a group: a code that is not a valid group code (a file name the tax
+// programs never write) is passed over.
+Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& any, bool& groups) {
   Failure f;
   const std::string pattern =
       sys::DirFromFields(drive, pass.dir_field) + pass.prefix + "??????" + pass.ext;
   int16_t rc = sys::FindFirst(pattern, 0);
-  if (rc == 0) found = true;
+  if (rc == 0) any = true;
   std::string name;
   if (rc == 0) {
     sys::FindInfo info;
@@ -104,6 +105,7 @@ Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& 
         f.status = st;
         return f;
       }
+      groups = true;
     }
     rc = sys::FindNext(name);
   }
@@ -199,10 +201,9 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     bool found = false;
     for (const Pass& pass : passes_of(SelGroup.Mode)) {
       if (f.any()) break;
-      bool this_pass = false;
-      f = scan_pass(pass, drive, sort_file, this_pass);
-      if (this_pass && !found) SelGroup.ScanDrive = drive;
-      found = found || this_pass;
+      bool any = false;
+      f = scan_pass(pass, drive, sort_file, any, found);
+      if (any) SelGroup.ScanDrive = drive;
     }
     if (!f.any() && found) f = fill_list(sort_file);
     if (sort_file != 0) {

@@ -87,6 +87,11 @@ void start() {
   lib::ui::InitScreen();
   lib::ui::ui_host.wait_key = next_key;
   lib::ui::ui_host.beep = no_beep;
+  // No key is ever waiting while a topic prints: the headless keyboard
+  // would count each poll against its empty script and end the run.
+  lib::print::PrintDialogs dialogs = lib::print::print_dialogs();
+  dialogs.poll_key = []() noexcept { return std::string(); };
+  lib::print::SetPrintDialogs(dialogs);
 }
 
 // The input's records in a fresh help file; records the record manager

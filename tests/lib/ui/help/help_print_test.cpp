@@ -34,6 +34,11 @@ class HelpPrintTest : public HelpTest {
     print_file_ = (root_ / "LPT1.PRN").string();
     setenv("TXLPT1", ("append:" + print_file_).c_str(), 1);
     lib::print::PrinterState = lib::print::PrinterStateRecord{};
+    // No key waits while printing (the headless keyboard's empty script
+    // would count the polls).
+    lib::print::PrintDialogs dialogs = lib::print::print_dialogs();
+    dialogs.poll_key = []() noexcept { return std::string(); };
+    lib::print::SetPrintDialogs(dialogs);
   }
   void TearDown() override {
     unsetenv("TXLPT1");
