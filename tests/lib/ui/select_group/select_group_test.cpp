@@ -131,7 +131,23 @@ TEST_F(SelectGroupTest, TheScanListsEachGroupOnceInOrderAndOneIsChosen) {
   EXPECT_TRUE(seen("Delete Work Files"));
   EXPECT_EQ(ui_test::row_text(24).substr(1, 17), "ONE MOMENT PLEASE");
   EXPECT_EQ(WindowSlots[6].InUse, 0) << "the window is closed";
-  EXPECT_EQ(op(kCLFree, const_cast<int16_t&>(table)).rc, 0);
+  int16_t t = table;
+  EXPECT_EQ(op(kCLFree, t).rc, 0);
+}
+
+TEST_F(SelectGroupTest, AnEntityProductListsSixCharacterEntities) {
+  ui_test::set_field(18, "EW");
+  const int16_t table = run(kSGWorkFiles, {kTab, kEnter, kF5});
+  ASSERT_GT(table, 0);
+  EXPECT_EQ(items(table), (std::vector<std::string>{"ABC001*", "ABC002", "XYZ001"}));
+  EXPECT_TRUE(seen(" Entity "));  // the list frame's title
+  bool label = false;
+  for (const std::string& s : screens) {
+    label = label || s.substr(static_cast<size_t>(12 * 81 + 21), 9) == "   Entity";
+  }
+  EXPECT_TRUE(label) << "the group field's label on row 13";
+  int16_t t = table;
+  EXPECT_EQ(op(kCLFree, t).rc, 0);
 }
 
 TEST_F(SelectGroupTest, BothKindsGiveTheGroupsOfEitherAndSeveralAreChosen) {
