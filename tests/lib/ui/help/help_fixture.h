@@ -82,12 +82,12 @@ class HelpTest : public exception_test::ExceptionTest {
   void SetUp() override {
     ExceptionTest::SetUp();
     lib::ui::SetExceptionHelp(nullptr);
-    lib::ui::HelpViewer = lib::ui::HelpViewerState{};
+    lib::ui::HelpState = lib::ui::HelpViewerState{};
     ui_test::on_wait = [this] {
       Seen s;
       for (int row = 1; row <= 25; ++row) s.rows.push_back(ui_test::row_text(row));
       s.screen = ui_test::screen_bytes();
-      s.top_line = lib::ui::HelpViewer.TopLine;
+      s.top_line = lib::ui::HelpState.TopLine;
       seen.push_back(s);
     };
   }

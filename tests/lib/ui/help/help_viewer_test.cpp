@@ -147,7 +147,7 @@ TEST_F(HelpTest, SearchFindsAWordInAnyCaseAcrossTopicsAndMovesOnPastTheLastHit) 
   EXPECT_TRUE(box);
   EXPECT_EQ(seen[20].top_line, 21);
   EXPECT_EQ(cells(seen[20], 4, 20, 15), " DELW1 line 21 ");
-  EXPECT_EQ(lib::ui::HelpViewer.SearchText, "ZZZZ") << "kept for the next search";
+  EXPECT_EQ(lib::ui::HelpState.SearchText, "ZZZZ") << "kept for the next search";
 }
 
 TEST_F(HelpTest, HeadersThatCannotBeShownAreFailures) {
