@@ -3,7 +3,8 @@
 // records share the "PF" file: both are 256 bytes with the record-type
 // letter ("F" or "P") in byte 1 and the 4-character number after it, so
 // key 0 of that file (bytes 1-5) holds either kind and a read checks the
-// letter. Entities (15) are the "BE" file's, billing codes (25) the "bl"
+// letter. Entities (15) are the "BE" file's, with the letter "E" in byte 1 and the
+// TIN after it, as the BE file's key 0 has them; billing codes (25) the "bl"
 // file's, whose records begin with the 4-byte automatic number. "FD"
 // formats go through the expanded-memory cache: 1 is small, 2 has more
 // descriptors than the cache's directory page has room for, so it takes
@@ -78,7 +79,7 @@ list   M 1 "S,R,E"
 end
 
 # ------------------------------------------------------------ entity, BE file
-format SS 15 kind B reclen 200 keys 1 title "Entity Information"
+format SS 15 kind B reclen 200 keys 1 2 title "Entity Information"
 line "                       Entity Information"
 line ""
 line "  Entity id ........  [         ]"
@@ -91,7 +92,8 @@ line "  Active ...........  [ ]   Extension [ ]   Paid preparer [ ]"
 line "  Return code ......  [ ]"
 line "  Review ...........  [ ]"
 #      type len dec pos row col flags opts list marker
-field  12   9   0   1   3   24  -     -    0    0
+field  2    1   0   1   0   0   17    -    0    0
+field  12   9   0   +   3   24  -     -    0    0
 field  2    30  0   +   4   24  -     -    0    0
 field  6    1   0   +   5   24  -     -    0    0
 field  2    30  0   +   6   24  1     -    0    0
