@@ -16,7 +16,9 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "programs/signon/cfg_file.h"
 #include "programs/signon/signon.h"
+#include "programs/signon/signon_selections.h"
 
 namespace programs::signon {
 
@@ -128,7 +130,7 @@ int16_t GetOperInitials(std::string& operator_code) noexcept {
     int16_t last_key = 0;
     if (result == 0) {
       if (!interactive) {
-        std::string cfg = sys::SystemDir() + sys::GetSysField(18) + "CFG" + operator_code + ".BTV";
+        std::string cfg = CFGFileName(operator_code);
         if (!platform::dos::file_exists(cfg)) result = CreateCFGFile(cfg);
       } else {
         last_key = SignOnSelections(operator_code, lists_hidden);

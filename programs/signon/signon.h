@@ -1,9 +1,10 @@
 // signon.h: the modules of TXSIGNON, the start-up and sign-on program, as
 // they call one another: the main module TXSYOPSN (start-up, CleanUp and
 // the hand-over to the menu program), the operator sign-on, the release
-// check and installed-module options, the sign-on's own help viewer and
-// background, and the steps that the program calls before they are built
-// in full (signon_pending.cpp).
+// check and installed-module options, and the sign-on's own help viewer
+// and background. The operator configuration files are cfg_file.h and
+// d0_file.h, the selections window signon_selections.h, the code lists on
+// record-manager work files code_list_btrieve.h.
 #pragma once
 
 #include <cstdint>
@@ -53,15 +54,5 @@ void SetInstalledProducts() noexcept;
 // ---- help viewer and background (signon_help.cpp) ----
 void SignOnShowHelp(std::string& topic, int16_t& field, std::string& help_file) noexcept;
 void FillBackground() noexcept;
-
-// ---- steps built in full elsewhere later (signon_pending.cpp) ----
-// The selections window: operator code (in and out), drive in field 55,
-// group in field 8; the last key, 63 accepted or 27 cancelled.
-[[nodiscard]] int16_t SignOnSelections(std::string& operator_code, bool lists_hidden) noexcept;
-// Creates an empty operator configuration file.
-[[nodiscard]] int16_t CreateCFGFile(std::string& name) noexcept;
-// Brings the operator's configuration records up to date.
-[[nodiscard]] int16_t UpdateCFGRecs(const std::string& operator_code, int16_t dc_file,
-                                    const std::string& file_type) noexcept;
 
 }  // namespace programs::signon

@@ -31,7 +31,9 @@
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/video.h"
+#include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/signon.h"
+#include "programs/signon/signon_selections.h"
 
 namespace programs::signon {
 
@@ -201,6 +203,9 @@ int main(int argc, char** argv) {
   ui::set_ask_yn_rule(ui::AskYNRule::kSignOn);
   ui::SetHelpViewer(SignOnShowHelp);
   InstallFormHooks();
+  // The sign-on keeps its code lists in record-manager work files.
+  InstallCodeListEngine();
+  InstallSelectListHooks();
   (void)ui::InitScreen();
   if (sys::TraceBlock.TraceLevel >= sys::kTraceLevelErrors && !Run.CommandLine.empty())
     ui::ShowStatus("COMMAND$=|" + Run.CommandLine + "|");

@@ -79,6 +79,9 @@ int write_product_help(const InstallLayout& layout, std::string& error);
 // its code.
 std::string demo_group();
 int write_demo_entities(const InstallLayout& layout, std::string& error);
+// Two operators' configuration (CFG) files and two tax groups' BE files
+// (configuration_files.cpp).
+int write_configuration_files(const InstallLayout& layout, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
 // The printer definition files, the network print command file and the

@@ -79,7 +79,7 @@ TEST(SignOnInteractive, PasswordTwiceWrongThenRight) {
   set_password(inst, "XYZ");
   Result r = inst.run({},
                       "\"QQQ\" {Enter} {Enter} \"WWW\" {Enter} {Enter} \"xyz\" {Enter}"
-                      " \"abc\" {Enter} \"E\" {Enter}");
+                      " \"abc\" {Enter} {Enter} {Enter} {Enter} \"E\" {Enter}");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(shows(r.dumps, "Program Access"));
   EXPECT_TRUE(shows(r.dumps, "  Operator Password"));

@@ -63,8 +63,14 @@ TEST(SignOnTmux, InteractiveSignOnAt80x25) {
   EXPECT_NE(t.capture().find("Individual Tax 1992"), std::string::npos);
   t.keys({"Space"});
   ASSERT_TRUE(t.wait_for("Sign On and Tax Group Selections")) << t.capture();
-  EXPECT_NE(t.capture().find("Esc=Cancel F5=Accept"), std::string::npos) << t.capture();
+  EXPECT_NE(t.capture().find("Esc=Cancel F1=Help F5=Accept"), std::string::npos) << t.capture();
+  // A new operator: created on OK; then the drive and the first group.
   t.keys({"abc", "Enter"});
+  ASSERT_TRUE(t.wait_for("not exist, create?")) << t.capture();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("Drive:C")) << t.capture();
+  t.keys({"Enter"});
+  t.keys({"Enter"});
   ASSERT_TRUE(t.wait_for("End of day")) << t.capture();
   EXPECT_EQ(field(inst.ws_record(), 126), "ABC");
   t.keys({"E", "Enter"});

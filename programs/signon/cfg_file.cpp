@@ -1,0 +1,200 @@
+// cfg_file.cpp: the CFG file's creation ("TXDBCFCR") and record access
+// ("TXDBCFIO"), and the empty BE file of a new tax group ("TXDBBECR"). The
+// record layouts are tabled in cfg_file.h. Every procedure here hands back
+// BtrieveFar's or CreateBtrieveFile's status; none shows anything.
+#include "programs/signon/cfg_file.h"
+
+#include "lib/data/btrieve_create.h"
+#include "lib/data/btrieve_far.h"
+#include "lib/system/control_record.h"
+#include "lib/system/text_helpers.h"
+#include "lib/system/trace.h"
+
+namespace programs::signon {
+
+namespace {
+
+namespace sys = lib::system;
+namespace data = lib::data;
+
+constexpr ProcStatus kInvalidOperation = 19001;
+constexpr ProcStatus kRunTimeError = 7;
+
+// Record-manager operations.
+constexpr int16_t kOpOpen = 0;
+constexpr int16_t kOpClose = 1;
+constexpr int16_t kOpInsert = 2;
+constexpr int16_t kOpUpdate = 3;
+constexpr int16_t kOpGetEqual = 5;
+constexpr int16_t kWaitLock = 100;
+constexpr int16_t kNoWaitLock = 200;
+
+constexpr int16_t kBEFixedBytes = 116;
+constexpr int16_t kBEKeyBytes = 14;
+
+int16_t lock_bias(int16_t lock) {
+  if (lock == 1) return kWaitLock;
+  if (lock == 2) return kNoWaitLock;
+  return 0;
+}
+
+// pass + state, 3 bytes: the key of a CFGRecord.
+std::string cfg_key(const std::string& state, const std::string& pass) {
+  std::string key = pass.substr(0, 1);
+  key.resize(1, ' ');
+  std::string st = state.substr(0, 2);
+  st.resize(2, ' ');
+  return key + st;
+}
+
+// Get equal on key into a buffer of length bytes. record receives what
+// was read (length bytes, NULs past a shorter record) and is left as it
+// was when nothing was read, as the record manager leaves a buffer.
+ProcStatus get_equal(int16_t file_no, std::string key, int16_t lock, int16_t length,
+                     std::string& record) {
+  std::string buffer(static_cast<size_t>(length), '\0');
+  int16_t len = length;
+  const ProcStatus rc = data::BtrieveFar(static_cast<int16_t>(kOpGetEqual + lock_bias(lock)),
+                                         file_no, buffer.data(), len, key, 0);
+  if (rc == 0 || rc == data::kBtrBufferTooShort) record = std::move(buffer);
+  return rc;
+}
+
+ProcStatus write_record(int16_t op, int16_t file_no, std::string& record) {
+  int16_t len = kCFGRecordBytes;
+  std::string key = record.substr(0, 3);
+  return data::BtrieveFar(op, file_no, record.data(), len, key, 0);
+}
+
+// Reads key with the wait lock, then updates or inserts record (204 bytes
+// whose first 3 are key). update_on_any: every outcome but "missing"
+// updates (the processing options); otherwise a failed read is returned.
+ProcStatus put_keyed(int16_t file_no, std::string& record, bool update_on_any) {
+  std::string scratch;
+  const ProcStatus found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
+  if (found == data::kBtrKeyNotFound || found == data::kBtrEndOfFile)
+    return write_record(kOpInsert, file_no, record);
+  if (found == 0 || update_on_any) return write_record(kOpUpdate, file_no, record);
+  return found;
+}
+
+}  // namespace
+
+std::string CFGFileName(const std::string& operator_code) noexcept {
+  try {
+    return sys::SystemDir() + sys::GetSysField(18) + "CFG" + operator_code + ".BTV";
+  } catch (...) {
+    return {};
+  }
+}
+
+ProcStatus CreateCFGFile(std::string& name) noexcept {
+  try {
+    if (name.empty()) name = CFGFileName(sys::GetSysField(21));
+    const data::BtrieveSpec spec =
+        data::BtrieveFileSpec(kCFGRecordBytes, 1, 0, 0, 0) + data::BtrieveKeySpec(1, 3, 0, 0, 0, 0);
+    return data::CreateBtrieveFile(name, spec, 1);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFCR");
+  }
+}
+
+ProcStatus CreateBEFile(const std::string& directory, const std::string& group,
+                        const std::string& suffix) noexcept {
+  try {
+    const std::string name = directory + "BE" + group + suffix + ".BTV";
+    const data::BtrieveSpec spec = data::BtrieveFileSpec(kBEFixedBytes, 1, 0, 0, 1) +
+                                   data::BtrieveKeySpec(1, kBEKeyBytes, 0, 1, 0, 0);
+    return data::CreateBtrieveFile(name, spec, 1);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBBECR");
+  }
+}
+
+ProcStatus OpenCloseCFGFile(int16_t open_mode, int16_t& file_no, std::string& name,
+                            int16_t operation) noexcept {
+  try {
+    int16_t len = 0;
+    if (operation == kCFGOpen) {
+      if (name.empty()) {
+        const std::string f105 = sys::GetSysField(105);
+        const std::string type =
+            sys::NumericValue(f105) == 0 ? std::string("CFG") : "C" + f105.substr(1, 2);
+        name = sys::SystemDir() + sys::GetSysField(18) + type + sys::GetSysField(21) + ".BTV";
+      }
+      std::string key = name + " ";
+      return data::BtrieveFar(kOpOpen, file_no, nullptr, len, key, open_mode);
+    }
+    if (operation == kCFGClose) {
+      std::string key;
+      return data::BtrieveFar(kOpClose, file_no, nullptr, len, key, 0);
+    }
+    return kInvalidOperation;
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus GetCFGRecord(int16_t file_no, const std::string& state, const std::string& pass,
+                        int16_t lock, std::string& record) noexcept {
+  try {
+    return get_equal(file_no, cfg_key(state, pass), lock, kCFGRecordBytes, record);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus PutCFGRecord(int16_t file_no, const std::string& state, const std::string& pass,
+                        std::string& record) noexcept {
+  try {
+    record.resize(kCFGRecordBytes, '\0');
+    record.replace(0, 3, cfg_key(state, pass));
+    return put_keyed(file_no, record, false);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus GetPORecord(int16_t file_no, int16_t lock, std::string& record) noexcept {
+  try {
+    const ProcStatus rc = get_equal(file_no, "0PO", lock, kPORecordBytes, record);
+    return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus GetCVRecord(int16_t file_no, int16_t lock, std::string& record) noexcept {
+  try {
+    const ProcStatus rc = get_equal(file_no, "0CV", lock, kCVRecordBytes, record);
+    return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus PutPORecord(int16_t file_no, const std::string& record) noexcept {
+  try {
+    std::string full(kCFGRecordBytes, '\0');
+    full.replace(0, kPORecordBytes, record.substr(0, kPORecordBytes));
+    full.replace(0, 3, "0PO");
+    return put_keyed(file_no, full, true);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+ProcStatus PutCVRecord(int16_t file_no, const std::string& record) noexcept {
+  try {
+    std::string full(kCFGRecordBytes, ' ');
+    std::string head = record.substr(0, kCVRecordBytes);
+    head.resize(kCVRecordBytes, ' ');
+    full.replace(0, kCVRecordBytes, head);
+    full.replace(0, 3, "0CV");
+    return put_keyed(file_no, full, false);
+  } catch (...) {
+    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+  }
+}
+
+}  // namespace programs::signon
