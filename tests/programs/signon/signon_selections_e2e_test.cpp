@@ -1,0 +1,119 @@
+// End-to-end tests of the selections window in TXSIGNON, headless on
+// installations written by mkinstall (operators JRS and MKT, groups ACM
+// and SMI, the D0 files of FD, NY, NJ and CT): picking an operator and a
+// group from the lists and the operator's configuration that follows,
+// creating an operator and a group in a directory not made yet, and
+// drives that are invalid or not ready.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/data/btrieve_far.h"
+#include "platform/dos/dos.h"
+#include "tests/programs/signon/signon_fixture.h"
+
+namespace {
+
+using namespace signon_test;
+
+// Every record of a record-manager file of the installation, in key order.
+std::vector<std::string> records(const Installation& inst, const std::string& dos_name) {
+  std::vector<std::string> out;
+  EXPECT_EQ(platform::dos::set_drive_map("C=" + inst.c().string()), 0);
+  int16_t no = 0;
+  std::string key = dos_name + " ";
+  int16_t len = 0;
+  if (lib::data::BtrieveFar(0, no, nullptr, len, key, 0) != 0) return out;
+  for (int16_t op = 12;; op = 6) {
+    std::string record(204, '\0');
+    len = 204;
+    key.assign(3, '\0');
+    if (lib::data::BtrieveFar(op, no, record.data(), len, key, 0) != 0) break;
+    out.push_back(record.substr(0, static_cast<size_t>(len)));
+  }
+  (void)lib::data::BtrieveFar(1, no, nullptr, len, key, 0);
+  return out;
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// "E" {Enter} leaves the menu stand-in at the end.
+TEST(SignOnSelections, PicksAnOperatorAndAGroupAndFillsTheConfiguration) {
+  Installation inst("pick");
+  const Result r = inst.run({}, "{Down} {Enter} {Enter} {End} {Enter} \"E\" {Enter}");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(shows(r.dumps, "Sign On and Tax Group Selections"));
+  EXPECT_TRUE(shows(r.dumps, "Operators"));
+  EXPECT_EQ(first_line(r.journal), "start operator=MKT queue=0/0 entries=");
+  EXPECT_EQ(field(inst.ws_record(), 21), "MKT");
+  EXPECT_EQ(field(inst.ws_record(), 8), "SMI");
+  EXPECT_EQ(field(inst.ws_record(), 55), "C");
+
+  // The configuration from the D0 files: pass 0 for the federal entry and
+  // every installed state, passes 1 to 4 for the federal entry.
+  const std::vector<std::string> all = records(inst, "C:\\VELTAX\\PTPG92\\PTCFGMKT.BTV");
+  std::vector<std::string> keys;
+  for (const std::string& rec : all) keys.push_back(rec.substr(0, 3));
+  EXPECT_EQ(keys, (std::vector<std::string>{"0CT", "0FD", "0NJ", "0NY", "0PO", "1FD", "2FD", "3FD",
+                                            "4FD"}));
+  ASSERT_EQ(all.size(), 9u);
+  const std::string ny_d0 = read_file(inst.system() / "PTNYD032");
+  EXPECT_EQ(all[3].substr(4), ny_d0.substr(6201, 200));
+  const std::string fd3 = read_file(inst.system() / "PTFDD332");
+  EXPECT_EQ(all[7].substr(4), fd3.substr(6201, 200));
+  // The processing options' defaults, then NULs.
+  std::string po(25, '\0');
+  po.replace(0, 4, "0PO3");
+  po[7] = '1';
+  po[8] = 'C';
+  po.replace(9, 4, " X  ");
+  po[13] = '\xFF';
+  po.replace(14, 3, "CX ");
+  po[18] = '\x04';
+  po.replace(19, 3, "   ");
+  EXPECT_EQ(all[4], po + std::string(179, '\0'));
+}
+
+TEST(SignOnSelections, CreatesAnOperatorAndAGroupInANewDirectory) {
+  Installation inst("create");
+  // The group data directory does not exist yet.
+  inst.set_field(inst.ws_file(), 54, "\\PTNW92");
+  const Result r = inst.run({},
+                            "\"NEW\" {Enter} {Enter}"   // operator NEW: create
+                            " {Enter}"                  // the drive
+                            " \"GRP\" {Enter} {Enter}"  // group GRP: create
+                            " \"E\" {Enter}");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(shows(r.dumps, "Operator NEW does")) << r.dumps;
+  EXPECT_TRUE(shows(r.dumps, "not exist, create?"));
+  EXPECT_TRUE(shows(r.dumps, "Tax Group GRP does"));
+  EXPECT_TRUE(fs::exists(inst.system() / "PTCFGNEW.BTV"));
+  EXPECT_TRUE(fs::exists(inst.c() / "VELTAX" / "PTNW92" / "BEGRP.BTV"));
+  EXPECT_EQ(field(inst.ws_record(), 21), "NEW");
+  EXPECT_EQ(field(inst.ws_record(), 8), "GRP");
+  EXPECT_EQ(records(inst, "C:\\VELTAX\\PTPG92\\PTCFGNEW.BTV").size(), 9u);
+}
+
+TEST(SignOnSelections, InvalidAndNotReadyDrivesAreRefused) {
+  Installation inst("drives");
+  const std::string drives =
+      "TXDRIVES=C=" + inst.c().string() + ";G=" + inst.c().string() + ",notready";
+  const Result r = inst.run({},
+                            "{Enter}"                 // operator JRS
+                            " \"Q\" {Enter} {Enter}"  // "Drive Q is not a valid drive"
+                            " \"G\" {Enter} {Enter}"  // "Insert diskette into drive G"
+                            " {Enter} {Enter}"        // C again, the first group
+                            " \"E\" {Enter}",
+                            {drives});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(shows(r.dumps, "Drive Q is not a valid drive")) << r.dumps;
+  EXPECT_TRUE(shows(r.dumps, "Insert diskette into drive G"));
+  EXPECT_EQ(field(inst.ws_record(), 55), "C");
+  EXPECT_EQ(field(inst.ws_record(), 8), "ACM");
+  EXPECT_EQ(first_line(r.journal), "start operator=JRS queue=0/0 entries=");
+}
+
+}  // namespace
