@@ -4,6 +4,7 @@
 // BtrieveFar's or CreateBtrieveFile's status; none shows anything.
 #include "programs/signon/cfg_file.h"
 
+#include "lib/data/be_file.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
 #include "lib/system/control_record.h"
@@ -28,9 +29,6 @@ constexpr int16_t kOpUpdate = 3;
 constexpr int16_t kOpGetEqual = 5;
 constexpr int16_t kWaitLock = 100;
 constexpr int16_t kNoWaitLock = 200;
-
-constexpr int16_t kBEFixedBytes = 116;
-constexpr int16_t kBEKeyBytes = 14;
 
 int16_t lock_bias(int16_t lock) {
   if (lock == 1) return kWaitLock;
@@ -103,9 +101,7 @@ ProcStatus CreateBEFile(const std::string& directory, const std::string& group,
                         const std::string& suffix) noexcept {
   try {
     const std::string name = directory + "BE" + group + suffix + ".BTV";
-    const data::BtrieveSpec spec = data::BtrieveFileSpec(kBEFixedBytes, 1, 0, 0, 1) +
-                                   data::BtrieveKeySpec(1, kBEKeyBytes, 0, 1, 0, 0);
-    return data::CreateBtrieveFile(name, spec, 1);
+    return data::CreateBtrieveFile(name, data::BEFileSpec(), 1);
   } catch (...) {
     return sys::TraceError(kRunTimeError, __LINE__, "TXDBBECR");
   }
