@@ -12,7 +12,8 @@
 // not loaded, 21 key buffer too short, 22 data buffer too short, 23
 // position block too short, 26-29 invalid file or key description, 30
 // not a record-manager file, 43 invalid record address, 46 access denied,
-// 59 file exists, 84 record locked, 85 file locked, 94 permission error.
+// 59 file exists, 81 no lock to give up (unlock), 84 record locked, 85 file locked, 94 permission
+// error.
 #include "platform/btrieve/btrieve.h"
 
 #include <pthread.h>
@@ -194,7 +195,7 @@ bool decode_op(int op, int& base, bool& key_only, int& lock) {
   if (key_only) base -= 50;
   const bool get = base >= 5 && base <= 13;
   const bool known = base <= 4 || get || base == 14 || base == 15 || base == 22 || base == 23 ||
-                     base == 24 || base == 28;
+                     base == 24 || base == 27 || base == 28;
   if (!known) return false;
   if (lock != 0 && (key_only || !(base == kOpen || get || base == 23 || base == 24))) return false;
   return true;
@@ -216,6 +217,8 @@ int dispatch(Call& c) {
       return op_get_direct(c);
     case kStepNext:
       return op_step_next(c);
+    case kUnlock:
+      return op_unlock(c);
     default:
       return op_get(c);  // 5 to 13
   }

@@ -34,6 +34,7 @@ enum Op : int {
   kGetPosition = 22,
   kGetDirect = 23,
   kStepNext = 24,
+  kUnlock = 27,  // gives up the position block's single-record lock
   kReset = 28,
 };
 

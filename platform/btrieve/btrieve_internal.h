@@ -44,6 +44,7 @@ inline constexpr int kNotRecordManagerFile = 30;
 inline constexpr int kInvalidRecordAddress = 43;
 inline constexpr int kAccessDenied = 46;
 inline constexpr int kFileExists = 59;
+inline constexpr int kLockError = 81;
 inline constexpr int kRecordLocked = 84;
 inline constexpr int kFileLocked = 85;
 inline constexpr int kPermissionError = 94;
@@ -220,6 +221,7 @@ struct Call {
 };
 int op_get(Call& c) noexcept;        // 5 to 13
 int op_step_next(Call& c) noexcept;  // 24
+int op_unlock(Call& c) noexcept;     // 27
 int op_get_position(Call& c) noexcept;
 int op_get_direct(Call& c) noexcept;
 int op_insert(Call& c) noexcept;

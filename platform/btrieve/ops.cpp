@@ -206,6 +206,16 @@ int op_step_next(Call& c) noexcept {
   return rc != 0 ? rc : deliver(c, st, true);
 }
 
+// Unlock: gives up the single-record lock of this open; 81 when it holds
+// none.
+int op_unlock(Call& c) noexcept {
+  Handle& h = *c.h;
+  if (h.locked_id == 0) return kLockError;
+  unlock_record(h, h.locked_id);
+  h.locked_id = 0;
+  return 0;
+}
+
 // Get position: the record's address, 4 bytes little-endian.
 int op_get_position(Call& c) noexcept {
   Handle& h = *c.h;

@@ -3,9 +3,11 @@
 // records share the "PF" file: both are 256 bytes with the record-type
 // letter ("F" or "P") in byte 1 and the 4-character number after it, so
 // key 0 of that file (bytes 1-5) holds either kind and a read checks the
-// letter. Entities (15) are the "BE" file's, with the letter "E" in byte 1 and the
-// TIN after it, as the BE file's key 0 has them; billing codes (25) the "bl"
-// file's, whose records begin with the 4-byte automatic number. "FD"
+// letter. Entities (15) are the "BE" file's: "E", the 9-digit TIN and
+// four blanks make its 14-byte key. Billing codes (25) are the "bl"
+// file's, 145-byte records that begin with the 4-byte automatic number,
+// laid out as the billing-code report reads them; fields 3 and 4 (per
+// form, per line) exclude each other on the screen. "FD"
 // formats go through the expanded-memory cache: 1 is small, 2 has more
 // descriptors than the cache's directory page has room for, so it takes
 // a page of its own.
@@ -79,10 +81,10 @@ list   M 1 "S,R,E"
 end
 
 # ------------------------------------------------------------ entity, BE file
-format SS 15 kind B reclen 200 keys 1 2 title "Entity Information"
+format SS 15 kind B reclen 416 keys 1 2 3 title "Entity Information"
 line "                       Entity Information"
 line ""
-line "  Entity id ........  [         ]"
+line "  Entity TIN .......  [         ]"
 line "  Entity name ......  [                              ]"
 line "  Filing kind ......  [ ]"
 line "  Street ...........  [                              ]"
@@ -93,7 +95,8 @@ line "  Return code ......  [ ]"
 line "  Review ...........  [ ]"
 #      type len dec pos row col flags opts list marker
 field  2    1   0   1   0   0   17    -    0    0
-field  12   9   0   +   3   24  -     -    0    0
+field  11   9   0   +   3   24  -     -    0    0
+field  2    4   0   +   0   0   17    -    0    0
 field  2    30  0   +   4   24  -     -    0    0
 field  6    1   0   +   5   24  -     -    0    0
 field  2    30  0   +   6   24  1     -    0    0
@@ -107,28 +110,29 @@ field  13   1   0   +   11  24  1     -    0    0
 end
 
 # ------------------------------------------------------ billing codes, bl file
-format SS 25 kind L reclen 64 keys 2 3 title "Billing Codes"
+format SS 25 kind L reclen 145 keys 1 title "Billing Codes"
 line "                          Billing Codes"
 line ""
-line "  Entry ............  [          ]"
-line "  Billing code .....  [      ]"
-line "  Description ......  [                              ]"
-line "  Rate .............  [        ]"
-line "  Unit .............  [ ]  (H Hour, F Form, E Each)"
-line "  Minimum charge ...  [      ]"
-line "  Effective ........  [     ]"
-line "  Category .........  [ ]"
+line "  Billing code .....  [     ]"
+line "  Description ......  [                                             ]"
+line "  Per form .........  [ ]"
+line "  Per line .........  [ ]"
+line "  Up to ............  [   ]"
+line "  Charge ...........  [       ]"
+line "  Additional .......  [       ]"
+line "  Taxable ..........  [ ]"
+line "  Category .........  [  ]"
 #      type len dec pos row col flags opts list marker
-field  14   10  0   1   3   24  6     -    0    0
-field  2    1   0   +   0   0   17    -    0    0
-field  12   6   0   +   4   24  -     -    0    0
-field  2    30  0   +   5   24  1     -    0    0
-field  24   8   2   +   6   24  1     +    0    0
-field  2    1   0   +   7   24  -     -    1    0
-field  14   6   0   +   8   24  1     +    0    0
-field  23   5   0   +   9   24  1     -    0    0
-field  1    1   0   +   10  24  1     -    0    0
-list   M 1 "H,F,E"
+field  12   5   0   5   3   24  -     -    0    0
+field  2    45  0   +   4   24  1     -    0    0
+field  12   1   0   65  5   24  1     -    0    0
+field  12   1   0   +   6   24  1     -    1    0
+field  11   3   0   +   7   24  1     -    0    0
+field  11   7   0   +   8   24  1     -    0    0
+field  11   7   0   +   9   24  1     -    0    0
+field  9    1   0   +   10  24  1     -    0    0
+field  12   2   0   +   11  24  1     -    0    0
+list   M 1 "X, "
 end
 
 # ------------------------------------------- FD 1: small, cached on page 0

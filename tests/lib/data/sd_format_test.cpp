@@ -70,7 +70,7 @@ TEST_F(SDFormatFile, EveryFormatOfTheTableReads) {
     int16_t number;
     int16_t count1, count2, lists;
   };
-  const Case cases[] = {{"SS", 5, 14, 0, 2}, {"SS", 6, 12, 0, 1}, {"SS", 15, 12, 0, 0},
+  const Case cases[] = {{"SS", 5, 14, 0, 2}, {"SS", 6, 12, 0, 1}, {"SS", 15, 13, 0, 0},
                         {"SS", 25, 9, 0, 1}, {"FD", 1, 4, 2, 1},  {"FD", 2, 585, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + std::to_string(c.number));

@@ -1,0 +1,194 @@
+// setup_fixture.h: an installation written by mkinstall (with the build
+// tree's programs) and TXSETUP run in it headless: a key script in, the
+// screen dumps out, and a run that can be held at a wait (its dumps go
+// through a FIFO the test reads) so another workstation can meet its
+// record lock.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ui/screen_dumps.h"
+
+namespace setup_test {
+
+namespace fs = std::filesystem;
+using screen_dumps::Dump;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline pid_t spawn(std::vector<std::string> args, std::vector<std::string> env,
+                   const fs::path& out) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+inline int wait_exit(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct SetupRun {
+  int rc = -1;
+  std::string output;
+  std::vector<Dump> dumps;
+};
+
+class SetupInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TX_TEST_TMP");
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(tmp != nullptr ? tmp : "/tmp") /
+           (std::string(info->test_suite_name()) + "." + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string build = std::getenv("TX_BUILD_DIR");
+    std::vector<std::string> args = {build + "/tools/mkinstall/mkinstall", "--build", build,
+                                     (dir_ / "inst").string()};
+    ASSERT_EQ(wait_exit(spawn(args, {"PATH=/usr/bin:/bin"}, dir_ / "mkinstall.out")), 0)
+        << read_file(dir_ / "mkinstall.out");
+    // A second workstation of the same installation.
+    fs::copy_file(system_dir() / "PTFDSC01", system_dir() / "PTFDSC02");
+  }
+
+  fs::path system_dir() const { return dir_ / "inst/c/VELTAX/PTPG92"; }
+
+  std::vector<std::string> env(const std::string& ws, const std::string& keys,
+                               const std::string& dump) const {
+    std::vector<std::string> e = {"TXDRIVES=C=" + (dir_ / "inst/c").string(),
+                                  "TXCURDIR=C:\\VELTAX\\PTPG92",
+                                  "WSID=" + ws,
+                                  "PATH=/usr/bin:/bin",
+                                  "TXKEYS=" + keys,
+                                  "TXSCREENDUMP=" + dump,
+                                  "TXSPOOLDIR=" + (dir_ / "spool").string()};
+    for (const std::string& x : extra_env_) e.push_back(x);
+    return e;
+  }
+
+  fs::path write_keys(const std::string& name, const std::string& keys) {
+    const fs::path p = dir_ / (name + ".keys");
+    std::ofstream(p, std::ios::binary) << keys;
+    return p;
+  }
+
+  // Runs TXSETUP with the command-line words until it ends.
+  SetupRun run(const std::vector<std::string>& words, const std::string& keys,
+               const std::string& ws = "01") {
+    const std::string name = "run" + std::to_string(++runs_);
+    const fs::path k = write_keys(name, keys);
+    const fs::path d = dir_ / (name + ".dump");
+    std::vector<std::string> args = {(system_dir() / "TXSETUP.EXE").string()};
+    for (const std::string& w : words) args.push_back(w);
+    SetupRun r;
+    r.rc = wait_exit(spawn(args, env(ws, k.string(), d.string()), dir_ / (name + ".out")));
+    r.output = read_file(dir_ / (name + ".out"));
+    r.dumps = screen_dumps::parse_dumps(read_file(d));
+    return r;
+  }
+
+  fs::path dir_;
+  std::vector<std::string> extra_env_;
+  int runs_ = 0;
+};
+
+// A TXSETUP run whose screen dumps go into a FIFO: while the test does
+// not read, the run stops at its next dumps (a full pipe), so it holds
+// whatever record it has locked; reading on lets it go on.
+class HeldRun {
+ public:
+  HeldRun(SetupInstall& install, const fs::path& fifo) : fifo_(fifo) { (void)install; }
+  ~HeldRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      (void)wait_exit(pid_);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+             const fs::path& out) {
+    if (mkfifo(fifo_.c_str(), 0600) != 0) return false;
+    fd_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ < 0) return false;
+    pid_ = spawn(args, env, out);
+    return pid_ > 0;
+  }
+  // Reads dumps until one shows text; false when the run ended first.
+  bool read_until(const std::string& text) {
+    for (;;) {
+      const size_t at = seen_.find(text, searched_);
+      if (at != std::string::npos) {
+        searched_ = at + text.size();
+        return true;
+      }
+      searched_ = seen_.size() > text.size() ? seen_.size() - text.size() : 0;
+      char buf[4096];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        seen_.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          pid_ = -1;
+          ssize_t got = 0;
+          while ((got = read(fd_, buf, sizeof buf)) > 0)
+            seen_.append(buf, static_cast<size_t>(got));
+          return seen_.find(text, searched_) != std::string::npos;
+        }
+        usleep(2000);
+      } else {
+        usleep(2000);
+      }
+    }
+  }
+  // Reads on until the run ends; its exit code.
+  int finish() {
+    (void)read_until("\x01never\x01");
+    return exit_code_;
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  fs::path fifo_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int exit_code_ = -1;
+  std::string seen_;
+  size_t searched_ = 0;
+};
+
+}  // namespace setup_test
