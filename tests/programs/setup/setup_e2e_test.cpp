@@ -111,5 +111,147 @@ TEST_F(SetupInstall, FirmRecordsAreCreatedInsertedChangedBrowsedAndDeleted) {
   EXPECT_EQ(key_form_names(r), expected);
 }
 
+TEST_F(SetupInstall, FirmAndPreparerRecordsStayApartInTheSharedFile) {
+  ASSERT_EQ(run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") + "{Esc}").rc, 0);
+  // A preparer of the same number: the key form at first shows no record
+  // (the firm is of another type); inserted, Ctrl-PgUp and Ctrl-PgDn keep
+  // to the preparer.
+  const SetupRun p = run({"-P"},
+                         "\"0001\"{F5}{Enter}\"PAT PREPARER\"{F5}\"5\"{F5}"
+                         "{CtrlPgUp}{CtrlPgDn}{Esc}{Esc}");
+  EXPECT_EQ(p.rc, 0) << p.output;
+  EXPECT_TRUE(any_shows(p, "Key not found.  Insert new record?"));
+  EXPECT_FALSE(any_shows(p, "ACME TAX"));
+  const std::vector<std::string> preparers = {"", "PAT PREPARER"};
+  EXPECT_EQ(key_form_names(p), preparers);
+  // The firm file still opens on the firm, and pages to no preparer.
+  const SetupRun f = run({"-F"}, "{CtrlPgDn}{CtrlPgUp}{Esc}");
+  EXPECT_EQ(f.rc, 0) << f.output;
+  EXPECT_FALSE(any_shows(f, "PAT PREPARER"));
+  const std::vector<std::string> firms = {"ACME TAX"};
+  EXPECT_EQ(key_form_names(f), firms);
+}
+
+TEST_F(SetupInstall, BillingCodesArePrintedToAFile) {
+  const fs::path report = dir_ / "report.txt";
+  extra_env_ = {"SYSOPEN=LPT1", "TXLPT1=file:" + report.string()};
+  // AAA01 charged per form: field 4 (per line) is hidden. BBB02 leaves
+  // field 3 empty, so field 4 is editable again with its choice list
+  // (Space steps to "X").
+  const SetupRun r =
+      run({"512"},
+          "{Enter}\n"
+          "\"AAA01\"{F5}{Enter}\"RETURN PREPARATION\"{Enter}\"X\"{Enter}{F5}\"N\"{F5}\n"
+          "\"BBB02\"{F5}{Enter}\"STATE SCHEDULE\"{Enter}{Enter}\" \"{Enter}"
+          "\"10\"{Enter}\"2500\"{Enter}\"75\"{Enter}\"Y\"{F5}\n"
+          "{F7}{Esc}\n");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_TRUE(any_shows(r, "F7=Print Codes"));
+  EXPECT_TRUE(any_shows(r, "Type:Choice - <Space> selects"));
+  const std::string text = read_file(report);
+  std::string body = text.substr(text.find("\r\n") + 2);  // after the printer's codes
+  const std::string column =
+      "   Code  Description                                   Type Up To Charge  Addl";
+  const std::string expected_lines[] = {
+      column,
+      std::string(80, '-'),
+      "   AAA01 RETURN PREPARATION                            Form   0       0       0",
+      " ",
+      "   BBB02 STATE SCHEDULE                                Line  10    2500      75",
+  };
+  size_t at = body.find(column);
+  ASSERT_NE(at, std::string::npos) << text;
+  for (const std::string& line : expected_lines) {
+    const std::string want = (line == " " ? std::string() : line) + "\r\n";
+    EXPECT_EQ(body.substr(at, want.size()), want);
+    at += want.size();
+  }
+  EXPECT_NE(text.find("Billing Code Report"), std::string::npos);
+  EXPECT_NE(text.find('\f'), std::string::npos);  // the page is closed
+}
+
+TEST_F(SetupInstall, AnEmptyCommandLineFromDosRunsTheEntityEditor) {
+  // Field 198 holds an option; started from DOS without words it is not
+  // used.
+  std::string record = read_file(system_dir() / "PTFDSC01");
+  record.replace(197 * 10, 10, "506       ");
+  std::ofstream(system_dir() / "PTFDSC01", std::ios::binary) << record;
+  const SetupRun r = run({}, "{Enter}\"123456789\"{F5}{Enter}{Esc}{Esc}");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_TRUE(any_shows(r, "Entity Information"));
+  EXPECT_TRUE(any_shows(r, "Key not found.  Insert new record?"));
+  EXPECT_FALSE(any_shows(r, "Firm Information"));
+  // At the end the screen is cleared to white on black.
+  const Dump& last = r.dumps.back();
+  for (size_t i = 0; i < last.text.size(); ++i) {
+    EXPECT_EQ(last.text[i], std::string(80, ' ')) << "row " << i + 1;
+    EXPECT_EQ(last.attrs[i],
+              [] {
+                std::string a;
+                for (int c = 0; c < 80; ++c) a += "07";
+                return a;
+              }())
+        << "row " << i + 1;
+  }
+}
+
+std::string repeat(const std::string& key, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += key;
+  return out;
+}
+
+TEST_F(SetupInstall, TwoWorkstationsMeetTheRecordLockAndItIsReleased) {
+  ASSERT_EQ(run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") +
+                            insert_firm("0002", "BETA CPA", "50", "6") + "{Esc}")
+                .rc,
+            0);
+  // Workstation 01 opens firm 0002 for update and stays there, then
+  // leaves it unchanged and stays on the key form. Each {Home} is one
+  // more wait (one more dump): while the test does not read them, the
+  // run stops on the full pipe, holding what it holds.
+  const std::string hold = repeat("{Home}", 60);
+  const fs::path keys = write_keys("first", "\"0002\"{F5}" + hold + "{Esc}" + hold + "{Esc}");
+  HeldRun first(*this, dir_ / "first.fifo");
+  ASSERT_TRUE(first.start({(system_dir() / "TXSETUP.EXE").string(), "-F"},
+                          env("01", keys.string(), (dir_ / "first.fifo").string()),
+                          dir_ / "first.out"));
+  ASSERT_TRUE(first.read_until("F4=Delete"));  // the update form, record locked
+
+  // Workstation 02: its first read locks firm 0001 (free); firm 0002 is
+  // locked by the other workstation.
+  const SetupRun locked = run({"-F"}, "\"0002\"{F5}{Enter}{Esc}", "02");
+  EXPECT_EQ(locked.rc, 0) << locked.output;
+  EXPECT_TRUE(any_shows(locked, "Record locked by another User"));
+  EXPECT_FALSE(any_shows(locked, "F4=Delete"));
+  EXPECT_FALSE(any_shows(locked, "in|use by another workstation"));
+
+  // The first workstation leaves the record without changing it: the lock
+  // is given up although it stays on the key form.
+  ASSERT_TRUE(first.read_until("^PgDn"));
+  const SetupRun free = run({"-F"}, "\"0002\"{F5}{Esc}{Esc}", "02");
+  EXPECT_EQ(free.rc, 0) << free.output;
+  EXPECT_FALSE(any_shows(free, "Record locked by another User"));
+  EXPECT_TRUE(any_shows(free, "F4=Delete"));
+  EXPECT_EQ(first.finish(), 0);
+}
+
+TEST_F(SetupInstall, TheFirstReadAsksToRetryWhileTheFirstRecordIsLocked) {
+  ASSERT_EQ(run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") + "{Esc}").rc, 0);
+  const fs::path keys = write_keys("first", "\"0001\"{F5}" + repeat("{Home}", 60) + "{Esc}{Esc}");
+  HeldRun first(*this, dir_ / "first.fifo");
+  ASSERT_TRUE(first.start({(system_dir() / "TXSETUP.EXE").string(), "-F"},
+                          env("01", keys.string(), (dir_ / "first.fifo").string()),
+                          dir_ / "first.out"));
+  ASSERT_TRUE(first.read_until("F4=Delete"));
+  // Retry meets the lock again; Cancel ends the run with nothing shown.
+  const SetupRun second = run({"-F"}, "{Enter}{Tab}{Enter}", "02");
+  EXPECT_EQ(second.rc, 0) << second.output;
+  EXPECT_GE(find_dump(second.dumps, "use by another workstation."), 0);
+  EXPECT_GE(find_dump(second.dumps, "Do you wish to retry or cancel?"), 0);
+  EXPECT_FALSE(any_shows(second, "^PgDn"));
+  EXPECT_EQ(first.finish(), 0);
+}
+
 }  // namespace
 }  // namespace setup_test
