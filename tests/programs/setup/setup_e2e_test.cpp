@@ -253,5 +253,12 @@ TEST_F(SetupInstall, TheFirstReadAsksToRetryWhileTheFirstRecordIsLocked) {
   EXPECT_EQ(first.finish(), 0);
 }
 
+TEST_F(SetupInstall, ABlankKeyIsNeverOfferedForInsertion) {
+  const SetupRun r = run({"-F"}, "{Enter}{F5}\"    \"{F5}{Esc}");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_FALSE(any_shows(r, "Key not found.  Insert new record?"));
+  EXPECT_FALSE(any_shows(r, "F4=Delete"));
+}
+
 }  // namespace
 }  // namespace setup_test
