@@ -260,5 +260,44 @@ TEST_F(SetupInstall, ABlankKeyIsNeverOfferedForInsertion) {
   EXPECT_FALSE(any_shows(r, "F4=Delete"));
 }
 
+// From the menu stand-in: each option of the set-up program runs with the
+// number in field 198 and hands control back to the menu, which comes up
+// again and ends the day.
+TEST_F(SetupInstall, EveryOptionRunsFromTheMenuAndReturnsToIt) {
+  struct Case {
+    const char* number;
+    const char* keys;   // in TXSETUP
+    const char* shown;  // what TXSETUP showed
+  };
+  const Case cases[] = {
+      {"506", "{Esc}", "Firm Information"},   {"508", "{Esc}", "Preparer Information"},
+      {"512", "{Esc}", "Billing Codes"},      {"1112", "{Esc}", "Entity Information"},
+      {"503", "{Enter}", "is not built yet"}, {"507", "{Enter}", "is not built yet"},
+      {"34", "{Enter}", "is not built yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const fs::path journal = dir_ / (std::string("journal") + c.number);
+    extra_env_ = {"TXMENUJOURNAL=" + journal.string()};
+    const std::string name = std::string("menu") + c.number;
+    const fs::path keys =
+        write_keys(name, std::string("\"") + c.number + "\"{Enter}" + c.keys + "\"E\"{Enter}");
+    const fs::path dump = dir_ / (name + ".dump");
+    const int rc =
+        wait_exit(spawn({(dir_ / "inst/c/VELTAX/TXPG92/TXSYMENU.EXE").string()},
+                        env("01", keys.string(), dump.string()), dir_ / (name + ".out")));
+    EXPECT_EQ(rc, 0) << read_file(dir_ / (name + ".out"));
+    const std::vector<Dump> dumps = screen_dumps::parse_dumps(read_file(dump));
+    EXPECT_GE(find_dump(dumps, c.shown), 0);
+    const std::string lines = read_file(journal);
+    const std::string to = std::string("to C:\\VELTAX\\PTPG92\\TXSETUP.EXE function ") + c.number;
+    EXPECT_NE(lines.find(to + "\nstart operator="), std::string::npos) << lines;
+    EXPECT_NE(lines.find("end of day"), std::string::npos) << lines;
+    // The menu's own screen came up again after the option.
+    const int option = find_dump(dumps, c.shown);
+    EXPECT_GE(find_dump(dumps, "E  End of day", option), 0);
+  }
+}
+
 }  // namespace
 }  // namespace setup_test
