@@ -1,12 +1,13 @@
 // setup_command_line_fuzz.cpp: the set-up program's command line as an
 // operator may type it, read as TXSETUP reads it from DOS and, the same
 // bytes, as a billing-code record of the report. The option is one of the
-// option words' or a positive number, or the usage is asked for; a billing
-// line is always 80 characters.
+// option words' or a positive number (rounded), or the usage is asked
+// for; a billing line is always 80 characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "lib/system/text_helpers.h"
 #include "programs/setup/setup.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(back == "1" || (back.empty() && r.SetupSelect == 0));
     const bool word = r.SetupSelect == 503 || r.SetupSelect == 506 || r.SetupSelect == 508 ||
                       r.SetupSelect == 1112;
-    FUZZ_CHECK(word || r.SetupSelect > 0 || back.empty());
+    // A number is taken rounded: 0.1 gives option 0 (reported as unknown).
+    FUZZ_CHECK(word || r.SetupSelect == lib::system::NumericValue16(text) || back.empty());
   }
   FUZZ_CHECK(setup::GNHelpNo >= 0 && setup::GNHelpNo <= 2);
   FUZZ_CHECK(setup::BillingReportLine(text).size() == 80);
