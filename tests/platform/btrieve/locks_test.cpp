@@ -39,7 +39,8 @@ class Locks : public Drive {
   }
   // A child that opens S.BTV in mode and, when code is not empty, reads it
   // with a no-wait lock; it reports both statuses, then on order 1 resets
-  // (reporting 0), on order 2 updates the record to "..z" and ends.
+  // (reporting 0), on order 3 gives its lock up (reporting the status), on
+  // order 2 updates the record to "..z" and ends.
   static Child holder(int mode, const std::string& code) {
     return spawn([mode, code](int up, int down) {
       File f;
@@ -47,6 +48,11 @@ class Locks : public Drive {
       send(up, code.empty() ? 0 : read_as(f, bt::kGetEqual + 200, code));
       for (int order = receive(down); order > 0; order = receive(down)) {
         if (order == 1) send(up, reset());
+        if (order == 3) {
+          std::string none;
+          std::string key(1, '\0');
+          send(up, f.op(bt::kUnlock, none, key, 0));
+        }
         if (order == 2) {
           std::string r = code + "z";
           std::string key = code;
@@ -101,6 +107,21 @@ TEST_F(Locks, ResetDropsTheProcessesLocks) {
   c.order(1);
   ASSERT_EQ(c.report(), 0);
   EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "BB"), 0);
+  c.finish();
+}
+
+TEST_F(Locks, UnlockGivesTheRecordUpAtOnce) {
+  Child c = holder(0, "AA");
+  ASSERT_EQ(c.report(), 0);
+  ASSERT_EQ(c.report(), 0);
+  File f;
+  ASSERT_EQ(f.open("S.BTV"), 0);
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "AA"), 84);
+  c.order(3);
+  EXPECT_EQ(c.report(), 0);  // the holder gives it up, still open
+  EXPECT_EQ(read_as(f, bt::kGetEqual + 200, "AA"), 0);
+  c.order(3);
+  EXPECT_EQ(c.report(), 81);  // nothing left to give up
   c.finish();
 }
 
