@@ -1,0 +1,94 @@
+// TXSETUP through the real terminal path: the program runs in a tmux pane
+// of 80 x 25 on an installation written by mkinstall, keys are sent as a
+// terminal sends them and the pane is read back. Skipped when tmux is not
+// installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "setup_fixture.h"
+
+namespace setup_test {
+namespace {
+
+class Tmux {
+ public:
+  explicit Tmux(fs::path dir) : dir_(std::move(dir)) {
+    static int serial = 0;
+    socket_ = "txsetup" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  }
+  ~Tmux() { (void)tmux({"kill-server"}); }
+  int tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-L", socket_});
+    return wait_exit(spawn(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out"));
+  }
+  std::string capture() {
+    (void)tmux({"capture-pane", "-p", "-t", "setup"});
+    return read_file(dir_ / "tmux.out");
+  }
+  // Waits (up to 30 s) until the pane shows text.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void keys(std::vector<std::string> k) {
+    k.insert(k.begin(), {"send-keys", "-t", "setup"});
+    (void)tmux(k);
+  }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+};
+
+bool have_tmux(const fs::path& dir) {
+  return wait_exit(spawn({"/usr/bin/env", "tmux", "-V"}, {"PATH=/usr/bin:/bin"}, dir / "probe")) ==
+         0;
+}
+
+class SetupTmux : public SetupInstall {
+ protected:
+  // The shell command that runs TXSETUP with words in the installation and
+  // then says that it ended.
+  std::string command(const std::string& words) const {
+    return "env TXDRIVES='C=" + (dir_ / "inst/c").string() +
+           "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" + (system_dir() / "TXSETUP.EXE").string() +
+           "' " + words + "; echo \"setup ended $?\"; sleep 60";
+  }
+};
+
+TEST_F(SetupTmux, FirmRecordInsertedAndRemovedInATerminal) {
+  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
+  Tmux t(dir_);
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-F")}), 0);
+  ASSERT_TRUE(t.wait_for("Data file does not yet exist")) << t.capture();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("^PgDn")) << t.capture();
+  EXPECT_NE(t.capture().find("Firm Information"), std::string::npos);
+  t.keys({"0001", "F5"});
+  ASSERT_TRUE(t.wait_for("Key not found.  Insert new record?")) << t.capture();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("F4=Delete")) << t.capture();
+  t.keys({"Escape"});  // the new record is removed again
+  ASSERT_TRUE(t.wait_for("^PgDn")) << t.capture();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("setup ended 0")) << t.capture();
+}
+
+TEST_F(SetupTmux, TheUsageTextStaysOnTheTerminal) {
+  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
+  Tmux t(dir_);
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-X")}), 0);
+  ASSERT_TRUE(t.wait_for("setup ended 0")) << t.capture();
+  const std::string pane = t.capture();
+  EXPECT_NE(pane.find("USAGE IS:"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("             -P =Preparer"), std::string::npos) << pane;
+}
+
+}  // namespace
+}  // namespace setup_test
