@@ -144,9 +144,20 @@ TEST_F(SetupInstall, BillingCodesArePrintedToAFile) {
           "\"AAA01\"{F5}{Enter}\"RETURN PREPARATION\"{Enter}\"X\"{Enter}{F5}\"N\"{F5}\n"
           "\"BBB02\"{F5}{Enter}\"STATE SCHEDULE\"{Enter}{Enter}\" \"{Enter}"
           "\"10\"{Enter}\"2500\"{Enter}\"75\"{Enter}\"Y\"{F5}\n"
+          "{CtrlHome}{CtrlEnd}{CtrlPgDn}{CtrlPgUp}{CtrlPgUp}\n"
           "{F7}{Esc}\n");
   EXPECT_EQ(r.rc, 0) << r.output;
   EXPECT_TRUE(any_shows(r, "F7=Print Codes"));
+  // A file without record types: Ctrl-Home and Ctrl-End go to the first and
+  // last record, Ctrl-PgDn at the last stays there, Ctrl-PgUp before the
+  // first reads the first.
+  const std::vector<std::string> descriptions = {"",
+                                                 "RETURN PREPARATION",
+                                                 "STATE SCHEDULE",
+                                                 "RETURN PREPARATION",
+                                                 "STATE SCHEDULE",
+                                                 "RETURN PREPARATION"};
+  EXPECT_EQ(key_form_names(r), descriptions);
   EXPECT_TRUE(any_shows(r, "Type:Choice - <Space> selects"));
   const std::string text = read_file(report);
   std::string body = text.substr(text.find("\r\n") + 2);  // after the printer's codes
