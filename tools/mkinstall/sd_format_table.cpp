@@ -4,7 +4,9 @@
 // letter ("F" or "P") in byte 1 and the 4-character number after it, so
 // key 0 of that file (bytes 1-5) holds either kind and a read checks the
 // letter. Entities (15) are the "BE" file's: "E", the 9-digit TIN and
-// four blanks make its 14-byte key. Billing codes (25) are the "bl"
+// four blanks make its 14-byte key, the name follows at 15, 404 bytes as
+// the demo group's records are (the calculation lock, 403-404, is no
+// field, so an update leaves it as it is). Billing codes (25) are the "bl"
 // file's, 145-byte records that begin with the 4-byte automatic number,
 // laid out as the billing-code report reads them; fields 3 and 4 (per
 // form, per line) exclude each other on the screen. "FD"
@@ -81,7 +83,7 @@ list   M 1 "S,R,E"
 end
 
 # ------------------------------------------------------------ entity, BE file
-format SS 15 kind B reclen 416 keys 1 2 3 title "Entity Information"
+format SS 15 kind B reclen 404 keys 1 2 3 title "Entity Information"
 line "                       Entity Information"
 line ""
 line "  Entity TIN .......  [         ]"
@@ -95,7 +97,7 @@ line "  Return code ......  [ ]"
 line "  Review ...........  [ ]"
 #      type len dec pos row col flags opts list marker
 field  2    1   0   1   0   0   17    -    0    0
-field  11   9   0   +   3   24  -     -    0    0
+field  12   9   0   +   3   24  -     -    0    0
 field  2    4   0   +   0   0   17    -    0    0
 field  2    30  0   +   4   24  -     -    0    0
 field  6    1   0   +   5   24  -     -    0    0

@@ -181,6 +181,22 @@ TEST_F(SetupInstall, BillingCodesArePrintedToAFile) {
   EXPECT_NE(text.find('\f'), std::string::npos);  // the page is closed
 }
 
+// The demo group's entities (BEDEM.BTV) through the entity format: the
+// first entity at once, Ctrl-PgDn to the next, Ctrl-PgUp at the first
+// stays there (the file is typed).
+TEST_F(SetupInstall, TheDemoGroupsEntitiesAreBrowsed) {
+  std::string record = read_file(system_dir() / "PTFDSC01");
+  record.replace(7 * 10, 10, "DEM       ");
+  std::ofstream(system_dir() / "PTFDSC01", std::ios::binary) << record;
+  const SetupRun r = run({"-C"}, "{CtrlPgDn}{CtrlPgDn}{CtrlPgUp}{CtrlPgUp}{CtrlPgUp}{Esc}");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_FALSE(any_shows(r, "Data file does not yet exist"));
+  const std::vector<std::string> names = {"ADAMS, JOHN AND MARY", "BAKER, SUSAN", "CARTER, ROBERT",
+                                          "BAKER, SUSAN", "ADAMS, JOHN AND MARY"};
+  EXPECT_EQ(key_form_names(r), names);
+  EXPECT_TRUE(any_shows(r, "[111223333]"));
+}
+
 TEST_F(SetupInstall, AnEmptyCommandLineFromDosRunsTheEntityEditor) {
   // Field 198 holds an option; started from DOS without words it is not
   // used.
