@@ -280,6 +280,20 @@ TEST_F(SetupInstall, TheFirstReadAsksToRetryWhileTheFirstRecordIsLocked) {
   EXPECT_EQ(first.finish(), 0);
 }
 
+// F1 opens help topic GN001 for firms, GN002 for preparers; the entity
+// editor has no help number and no F1.
+TEST_F(SetupInstall, F1ShowsTheTopicOfTheEditorRun) {
+  const SetupRun firm = run({"-F"}, "{Enter}{F1}{Esc}{Esc}");
+  EXPECT_EQ(firm.rc, 0) << firm.output;
+  EXPECT_TRUE(any_shows(firm, "F1=Help"));
+  EXPECT_TRUE(any_shows(firm, "FIRM INFORMATION"));
+  const SetupRun entity = run({"-C"}, "{Enter}{F1}{Esc}");
+  EXPECT_EQ(entity.rc, 0) << entity.output;
+  EXPECT_TRUE(any_shows(entity, "^PgDn"));
+  EXPECT_FALSE(any_shows(entity, "F1=Help"));
+  EXPECT_FALSE(any_shows(entity, "HELP"));
+}
+
 TEST_F(SetupInstall, ABlankKeyIsNeverOfferedForInsertion) {
   const SetupRun r = run({"-F"}, "{Enter}{F5}\"    \"{F5}{Esc}");
   EXPECT_EQ(r.rc, 0) << r.output;
