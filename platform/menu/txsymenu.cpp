@@ -150,7 +150,11 @@ int main() {
     const std::string choice = sys::UpperAscii(sys::TrimBoth(ui::FieldInput(
         static_cast<int16_t>(3 + std::size(kFunctions) + 3), 20, 4, 2, 0, "U", key)));
     if (choice == "E") break;
-    const MenuFunction* function = find_function(sys::NumericValue16(choice));
+    // A function number is digits alone: "401X" or "+401" is no function,
+    // though VAL would read 401 from either.
+    const bool digits =
+        !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
+    const MenuFunction* function = digits ? find_function(sys::NumericValue16(choice)) : nullptr;
     if (function != nullptr) {
       hand_over(*function);
     } else if (!choice.empty()) {
