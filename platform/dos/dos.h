@@ -234,6 +234,17 @@ bool is_open(int file_no) noexcept;
 // write longer than the record), 61, 57.
 [[nodiscard]] int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept;
 [[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
+// Replaces the whole content of the binary file open as file_no, which
+// must be open for writing, as replace_file does (a new host file beside
+// it, flushed, then renamed over it, so no reader or crash ever meets a
+// torn file) and keeps the channel on the new file with its sharing and
+// its number; the position goes to the end. The new file keeps the old
+// one's DOS attributes and its permission bits cut by mode_mask (0770
+// drops every right of others). Readers that held the old file open go on
+// reading the old content. 0, 52, 54 (not binary), 70 (no write access),
+// 61, 57.
+[[nodiscard]] int replace_contents(int file_no, std::string_view bytes,
+                                   unsigned mode_mask = 07777) noexcept;
 // SEEK: move to byte pos (0-based) of a binary file or record pos (from
 // 1) of a random file. 0, 52, 63 (bad record number).
 [[nodiscard]] int seek(int file_no, int64_t pos) noexcept;

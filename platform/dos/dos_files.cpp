@@ -33,6 +33,8 @@ struct Channel {
   int64_t pos = 0;    // byte offset of the next read or write
   std::string ahead;  // sequential input: bytes read from pos onward
   std::string host_path;
+  std::string host_root;       // the drive's root, which host_path lies beneath
+  detail::ShareRequest share;  // what the open holds, taken over by replace_contents
 };
 
 std::array<Channel, kMaxChannel + 1> g_channels;
@@ -195,9 +197,8 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
     const int fd = open_host(r, !exists, req.priv, req.read, req.write, fd_writes);
     if (fd < 0) return errno == ELOOP && req.priv ? 70 : error_number(errno, Call::kFile);
     rc = req.priv ? check_private(fd) : 0;
-    if (rc == 0)
-      rc = detail::take_share(fd, fd_writes,
-                              detail::share_request(req.sharing, req.read, req.write));
+    const detail::ShareRequest share = detail::share_request(req.sharing, req.read, req.write);
+    if (rc == 0) rc = detail::take_share(fd, fd_writes, share);
     // Output empties the file only once the sharing check let it in.
     if (rc == 0 && req.kind == kModeOutput && ::ftruncate(fd, 0) != 0) {
       rc = error_number(errno, Call::kFile);
@@ -216,6 +217,66 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
     ch.rec_len = rec_len > 0 ? rec_len : kDefaultRecLen;
     ch.pos = req.kind == kModeAppend ? host_size(fd) : 0;
     ch.host_path = r.host_path;
+    ch.host_root = r.host_root;
+    ch.share = share;
+    return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+namespace {
+
+// The new file of replace_contents, beside the old one under a name DOS
+// cannot see: the bytes, the old file's bits (cut by mode_mask) and DOS
+// attributes, and the channel's share locks, all in place before the
+// rename makes it the file. 0 with the descriptor, or errno.
+int build_replacement(const Channel& ch, std::string_view bytes, unsigned mode_mask,
+                      std::string& temp_path, int& fd_out) {
+  static unsigned counter = 0;
+  const std::string& root = ch.host_root;
+  struct stat st {};
+  if (::fstat(ch.fd, &st) != 0) return errno;
+  const size_t slash = ch.host_path.rfind('/');
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_path = ch.host_path.substr(0, slash + 1) + ".tx-replace-" + std::to_string(::getpid()) +
+                "-" + std::to_string(++counter);
+    fd = detail::open_beneath(root, temp_path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int err = detail::write_all(fd, bytes);
+  if (err == 0 && ::fchmod(fd, st.st_mode & mode_mask & 07777) != 0) err = errno;
+  if (err == 0) detail::copy_stored_attr(ch.fd, fd);
+  if (err == 0 && detail::take_share(fd, true, ch.share) != 0) err = EACCES;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0 && detail::rename_beneath(root, temp_path, ch.host_path) != 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    (void)detail::unlink_beneath(root, temp_path);
+    return err;
+  }
+  fd_out = fd;
+  return 0;
+}
+
+}  // namespace
+
+int replace_contents(int file_no, std::string_view bytes, unsigned mode_mask) noexcept {
+  try {
+    Channel* ch = channel(file_no);
+    if (ch == nullptr) return 52;
+    if (ch->kind != kModeBinary) return 54;
+    if (!ch->can_write) return 70;
+    std::string temp_path;
+    int fd = -1;
+    const int err = build_replacement(*ch, bytes, mode_mask, temp_path, fd);
+    if (err != 0) return error_number(err, Call::kFile);
+    ::close(ch->fd);  // the old file's locks go with it; the new one holds them
+    ch->fd = fd;
+    ch->pos = static_cast<int64_t>(bytes.size());
+    ch->ahead.clear();
     return 0;
   } catch (...) {
     return 7;
