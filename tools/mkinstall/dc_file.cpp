@@ -27,10 +27,6 @@ const std::vector<std::string> kModuleNames = {"", "FEDERAL INDIVIDUAL", "NEW YO
 
 }  // namespace
 
-std::vector<std::string> demo_states() {
-  return {kStateCodes.begin() + 1, kStateCodes.end()};
-}
-
 int write_dc_file(const InstallLayout& layout, std::string& error) {
   std::string suffix;
   if (field7(layout, suffix, error) != 0) return 1;

@@ -64,8 +64,9 @@ int write_control_files(const InstallLayout& layout, std::string& error);
 int write_exception_help(const InstallLayout& layout, std::string& error);
 // The DC file: passwords, installed states, module list (dc_file.cpp).
 int write_dc_file(const InstallLayout& layout, std::string& error);
-// The demo's installed state codes, in the DC file's slot order.
-std::vector<std::string> demo_states();
+// The page files of the laser forms: the demo states' tax returns, the
+// federal organizers and wide pages (page_files.cpp).
+int write_page_files(const InstallLayout& layout, std::string& error);
 // Field 7 of the product's record (the suffix of its data and help files),
 // as the control files written before hold it.
 int field7(const InstallLayout& layout, std::string& suffix, std::string& error);
