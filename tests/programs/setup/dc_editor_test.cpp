@@ -126,8 +126,8 @@ TEST(DCEditorForm, RowsAndFieldsOfTheForm) {
     int16_t row, col, len;
     const char* type;
   };
-  const Case cases[] = {{1, 4, 5, 2, "U"},       {2, 4, 8, 20, "S"},    {120, 63, 8, 20, "S"},
-                        {121, 66, 5, 4, "U"},    {122, 66, 10, 35, "S"}, {280, 145, 10, 35, "S"}};
+  const Case cases[] = {{1, 4, 5, 2, "U"},    {2, 4, 8, 20, "S"},     {120, 63, 8, 20, "S"},
+                        {121, 66, 5, 4, "U"}, {122, 66, 10, 35, "S"}, {280, 145, 10, 35, "S"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     const auto& p = f.positions[c.field - 1];
