@@ -5,10 +5,13 @@
 // line or traces them.
 #include "programs/setup/passwords.h"
 
+#include "lib/data/dc_file.h"
+#include "lib/data/dc_writer.h"
 #include "lib/system/text_helpers.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/help.h"
 #include "lib/ui/input.h"
+#include "lib/ui/program_exception.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 
@@ -167,6 +170,31 @@ ProcStatus PasswordScreen(int16_t mode, std::string& operatorPassword,
     return status;
   } catch (...) {
     return -1;
+  }
+}
+
+void PasswordOption(int16_t& dcFileNo, std::string& dcFileName) noexcept {
+  namespace data = lib::data;
+  try {
+    dcFileName.clear();
+    ProcStatus status = data::OpenCloseDCFile(dcFileNo, dcFileName, data::kDCWriter);
+    if (status != 0) {
+      ui::ProgramException("Error reading " + dcFileName, status, "TXUPFMNT");
+      return;
+    }
+    std::string op, sup;
+    status = data::GetDCPasswords(dcFileNo, op, sup);
+    if (status != 0) ui::ProgramException("Error reading " + dcFileName, status, "TXUPFMNT");
+    if (status == 0 && !sys::TrimRight(sup).empty())
+      status = PasswordScreen(kPasswordAccess, op, sup);
+    if (status == 0) status = PasswordScreen(kPasswordSet, op, sup);
+    if (status == 0) {
+      status = data::PutDCPasswords(dcFileNo, op, sup);
+      if (status != 0)
+        ui::ErrorBox("Error writing " + dcFileName + sys::NumText(static_cast<int>(status)));
+    }
+    (void)data::OpenCloseDCFile(dcFileNo, dcFileName, data::kDCClose);
+  } catch (...) {
   }
 }
 

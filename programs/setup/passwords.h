@@ -31,6 +31,15 @@ inline constexpr int16_t kPasswordSet = 2;     // "Security Passwords"
 [[nodiscard]] ProcStatus PasswordScreen(int16_t mode, std::string& operatorPassword,
                                         std::string& supervisorPassword) noexcept;
 
+// The set-up program's password option: opens the DC file closed to
+// other writers (its number and name come back in dcFileNo and
+// dcFileName), reads both passwords, asks the supervisor password when one
+// is stored, runs "Security Passwords" and, only when both screens ended
+// with 0, writes the two passwords; then closes the file. A file that
+// cannot be opened or read goes to the program-exception screen, a failed
+// write to an error box; nothing is written then.
+void PasswordOption(int16_t& dcFileNo, std::string& dcFileName) noexcept;
+
 // The FieldEnd handler of both screens: F1 help ("SSWD1", "SSWD2"), F7
 // clears both fields, Enter on "Program Access" ends the form.
 void PasswordFieldEnd(const std::string& screen, std::vector<lib::ui::FieldPos>& positions,
