@@ -80,7 +80,9 @@ int read_record(int16_t file_no, int64_t at, std::string& record, int64_t& after
 }
 
 // Finds the record of page, in memory when the file fits the string space
-// with room to spare, else one record at a time.
+// with room to spare, else one record at a time. Only whole records match:
+// the bytes of a record cut short at the end of a damaged file are no
+// record, so a write never grows the file by the rest of one.
 int search(int16_t file_no, int16_t page, PXSearch& s) {
   int rc = dos::file_size(file_no, s.length);
   if (rc != 0) return rc;
@@ -89,9 +91,8 @@ int search(int16_t file_no, int16_t page, PXSearch& s) {
     rc = dos::read_at(file_no, 0, static_cast<size_t>(s.length), s.image);
     s.after = static_cast<int64_t>(s.image.size());
     for (int64_t at = 0; rc == 0 && at < s.length && !s.found; at += kPXRecordBytes) {
-      std::string record = s.image.substr(static_cast<size_t>(at), kPXRecordBytes);
-      if (record.size() >= 2 && record_page(record) == page) {
-        record.resize(kPXRecordBytes, '\0');
+      const std::string record = s.image.substr(static_cast<size_t>(at), kPXRecordBytes);
+      if (record.size() == kPXRecordBytes && record_page(record) == page) {
         s.found = true;
         s.record_at = at;
         s.record = record;
@@ -103,7 +104,7 @@ int search(int16_t file_no, int16_t page, PXSearch& s) {
   int64_t at = 0;
   rc = read_record(file_no, at, record, s.after);
   while (rc == 0 && at < s.length && !s.found) {
-    if (record_page(record) == page) {
+    if (at + kPXRecordBytes <= s.length && record_page(record) == page) {
       s.found = true;
       s.record_at = at;
       s.record = record;
@@ -214,8 +215,7 @@ ProcStatus PutPXRecord(int16_t fileNo, const PositionPairs& positions, int16_t s
         rc = dos::read_at(fileNo, 0, static_cast<size_t>(s.length), image);
       }
       if (rc == 0) {
-        image.replace(static_cast<size_t>(s.record_at),
-                      std::min<size_t>(kPXRecordBytes, image.size() - s.record_at), record);
+        image.replace(static_cast<size_t>(s.record_at), kPXRecordBytes, record);
         rc = dos::replace_contents(fileNo, image);
       }
     }
