@@ -158,4 +158,21 @@ TEST_F(SetupScreensRun, FirmPositionsFromTheFirstVisitOn) {
   EXPECT_FALSE(fs::exists(system_ / "PTCTPX32"));
 }
 
+TEST_F(SetupScreensRun, HelpOnEveryScreen) {
+  // "Security Passwords", then the retype box: the help, and the answer
+  // asked again; a wrong one after the help brings the form back.
+  ASSERT_EQ(run("503", "{F1}{Esc}\"QZX\"{Tab}\"WVJ\"{F5}{F1}{Esc}\"QQQ\"{Enter}{Enter}{Esc}"), 0);
+  EXPECT_TRUE(shown("SECURITY PASSWORDS"));
+  EXPECT_TRUE(shown("RETYPE PASSWORD"));
+  EXPECT_TRUE(shown("Operator Passwords do not match."));
+  EXPECT_EQ(dc().substr(0, 6), "      ");
+  set_passwords("KLMWVJ");
+  ASSERT_EQ(run("503", "{F1}{Esc}{Esc}"), 0);
+  EXPECT_TRUE(shown("PROGRAM ACCESS"));
+  ASSERT_EQ(run("34", "{F1}{Esc}{Esc}"), 0);
+  EXPECT_TRUE(shown("EDIT INSTALLED STATES AND MODULES"));
+  ASSERT_EQ(run("507", "\"NJ\"{Enter}{Enter}{F1}{Esc}{Esc}{Esc}"), 0);
+  EXPECT_TRUE(shown("FIRM PRINT POSITIONS"));
+}
+
 }  // namespace
