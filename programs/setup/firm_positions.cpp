@@ -172,7 +172,8 @@ bool choose(std::string& state, std::string& kind, std::string& px_path) {
     if (button != 1) return false;
   }
   ui::GetDCInstStates("Select State", 1, 1, state, table, last_key);
-  return last_key != kKeyEsc;
+  // A DC file that could not be read was reported and chose nothing.
+  return last_key != kKeyEsc && !state.empty();
 }
 
 }  // namespace

@@ -167,6 +167,14 @@ TEST_F(FirmPositionsTest, AStateWithoutSignaturePagesLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(system_dir() / "PTCTPX32"));
 }
 
+TEST_F(FirmPositionsTest, AMissingDCFileIsReportedOnce) {
+  std::filesystem::remove(system_dir() / "PTFDDC32");
+  Main();
+  const std::string log = reports();
+  EXPECT_NE(log.find("Error getting DC file:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("page files"), std::string::npos) << log;
+}
+
 TEST_F(FirmPositionsTest, OrganizersWhenTheModuleIsInstalled) {
   set_field(131, "  X");
   keys = {kRight, kEnter,  // "Organizers"
