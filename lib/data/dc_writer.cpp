@@ -6,11 +6,12 @@
 //   127-1326    60 state names of 20 characters, slot i beside code i
 //   1327-end    39-byte module entries: 4 code, 35 description
 // Each writer reads the whole file, changes its part of the image and
-// replaces the file whole (platform::dos::replace_contents), keeping the
+// replaces the file whole (platform::dos::update_contents), keeping the
 // bits of owner and group only.
 #include "lib/data/dc_writer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "lib/data/dc_file.h"
 #include "lib/system/text_helpers.h"
@@ -52,15 +53,19 @@ bool entry_empty(const std::string& code) {
   return sys::TrimRight(code).empty();
 }
 
-// The whole file; a file shorter than at_least is padded with blanks, as
-// the writes behind its end would have left it readable.
-int read_image(int16_t file_no, size_t at_least, std::string& image) {
-  int64_t length = 0;
-  int rc = dos::file_size(file_no, length);
-  if (rc == 0) rc = dos::read_at(file_no, 0, static_cast<size_t>(length), image);
-  if (rc == 0 && image.size() != static_cast<size_t>(length)) rc = sys::kInputPastEnd;
-  if (rc == 0 && image.size() < at_least) image.resize(at_least, ' ');
-  return rc;
+// Reads the whole file as it stands now, changes it and replaces it
+// (platform::dos::update_contents); a file shorter than at_least is first
+// padded with blanks, as writes behind its end would have left it
+// readable. The result: 0 or the run-time error of the failing step.
+int rewrite(int16_t file_no, size_t at_least, const std::function<void(std::string&)>& change) {
+  return dos::update_contents(
+      file_no,
+      [&](std::string& image, bool&) {
+        if (image.size() < at_least) image.resize(at_least, ' ');
+        change(image);
+        return 0;
+      },
+      kOwnerGroupOnly);
 }
 
 }  // namespace
@@ -118,12 +123,9 @@ std::string DCModuleBlock(const std::vector<std::string>& codes,
 ProcStatus PutDCPasswords(int16_t fileNo, std::string_view operatorPassword,
                           std::string_view supervisorPassword) noexcept {
   try {
-    std::string image;
-    int rc = read_image(fileNo, kPasswordsBytes, image);
-    if (rc == 0) {
-      image.replace(0, kPasswordsBytes, DCPasswordBytes(operatorPassword, supervisorPassword));
-      rc = dos::replace_contents(fileNo, image, kOwnerGroupOnly);
-    }
+    const std::string bytes = DCPasswordBytes(operatorPassword, supervisorPassword);
+    const int rc = rewrite(fileNo, kPasswordsBytes,
+                           [&](std::string& image) { image.replace(0, kPasswordsBytes, bytes); });
     return rc == 0 ? 0 : sys::TraceError(rc, __LINE__, kPasswordTrace);
   } catch (...) {
     return sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kPasswordTrace);
@@ -136,11 +138,9 @@ ProcStatus PutDCStateList(int16_t fileNo, std::vector<std::string>& codes,
     SortDCStates(codes, names);
     std::string block;
     int rc = DCStateBlock(codes, names, block);
-    std::string image;
-    if (rc == 0) rc = read_image(fileNo, kDCModuleListAt, image);
     if (rc == 0) {
-      image.replace(kStatesAt, kStateBlockBytes, block);
-      rc = dos::replace_contents(fileNo, image, kOwnerGroupOnly);
+      rc = rewrite(fileNo, kDCModuleListAt,
+                   [&](std::string& image) { image.replace(kStatesAt, kStateBlockBytes, block); });
     }
     return rc == 0 ? 0 : sys::TraceError(rc, __LINE__, kStateTrace);
   } catch (...) {
@@ -153,14 +153,11 @@ ProcStatus PutDCModuleList(int16_t& fileNo, const std::vector<std::string>& code
   try {
     const std::string block = DCModuleBlock(codes, descriptions);
     if (sys::TraceBlock.TraceLevel >= sys::kTraceLevelDcDump) sys::SystemMessage(block);
-    std::string image;
-    int rc = read_image(fileNo, kDCModuleListAt, image);
-    if (rc == 0) {
+    const int rc = rewrite(fileNo, kDCModuleListAt, [&](std::string& image) {
       // Whatever stood behind byte 1326 goes: the file ends with the list.
       image.resize(kDCModuleListAt);
       image += block;
-      rc = dos::replace_contents(fileNo, image, kOwnerGroupOnly);
-    }
+    });
     return rc == 0 ? 0 : sys::TraceError(rc, __LINE__, kModuleTrace);
   } catch (...) {
     return sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kModuleTrace);

@@ -6,7 +6,7 @@
 // file from the same image builders, so there is one layout and one writer.
 //
 // Every write replaces the whole file: the new image goes to a file beside
-// it, which is renamed over it (platform::dos::replace_contents), so a
+// it, which is renamed over it (platform::dos::update_contents), so a
 // reader or a crash never meets half a list. The file keeps its number and
 // is left readable and writable by its owner and group only: it holds the
 // passwords, in plain text, as every program of the suite reads them.

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,17 +235,34 @@ bool is_open(int file_no) noexcept;
 // write longer than the record), 61, 57.
 [[nodiscard]] int read_at(int file_no, int64_t pos, size_t count, std::string& out) noexcept;
 [[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
-// Replaces the whole content of the binary file open as file_no, which
-// must be open for writing, as replace_file does (a new host file beside
-// it, flushed, then renamed over it, so no reader or crash ever meets a
-// torn file) and keeps the channel on the new file with its sharing and
-// its number; the position goes to the end. The new file keeps the old
-// one's DOS attributes and its permission bits cut by mode_mask (0770
-// drops every right of others). Readers that held the old file open go on
-// reading the old content. 0, 52, 54 (not binary), 70 (no write access),
-// 61, 57.
+// Whole-file writes of a binary file open on a channel for writing, for
+// files that readers on other workstations read while they change: the
+// new content goes to a new host file beside the old one (a name DOS
+// cannot see), which gets the old file's DOS attributes, its permission
+// bits cut by mode_mask (0770 drops every right of others) and the
+// channel's share locks, is flushed and is renamed over the old one. No
+// reader and no crash ever meets a torn file; a reader that held the old
+// file open goes on reading the old content. The channel keeps its number
+// and moves onto the new file, its position at the end.
+//
+// replace_contents writes bytes as they are. update_contents reads the
+// file's current content (the file its name names now, also when another
+// process replaced it since this channel opened it), lets change alter
+// the image (change returns 0, or a status that ends the update unwritten;
+// write = false also leaves the file as it is), and replaces the file,
+// holding the file's update lock from the read to the rename, so that two
+// processes updating one file never lose one another's changes.
+// Results: 0, 52, 54 (not binary), 70 (no write access), 61, 57, or
+// change's status.
+using ContentChange = std::function<int(std::string& image, bool& write)>;
 [[nodiscard]] int replace_contents(int file_no, std::string_view bytes,
                                    unsigned mode_mask = 07777) noexcept;
+[[nodiscard]] int update_contents(int file_no, const ContentChange& change,
+                                  unsigned mode_mask = 07777) noexcept;
+// Moves a binary channel onto the file its name names now, when another
+// process replaced the file since the channel opened it (reads then see
+// the new content). 0, 52, 70 (the new file's sharing refuses the open).
+[[nodiscard]] int refresh_channel(int file_no) noexcept;
 // SEEK: move to byte pos (0-based) of a binary file or record pos (from
 // 1) of a random file. 0, 52, 63 (bad record number).
 [[nodiscard]] int seek(int file_no, int64_t pos) noexcept;

@@ -263,21 +263,120 @@ int build_replacement(const Channel& ch, std::string_view bytes, unsigned mode_m
 
 }  // namespace
 
+namespace {
+
+// Puts the new file in the old one's place on the channel: the old file's
+// locks (its share locks, an update lock) go with its descriptor.
+void take_over(Channel& ch, int fd, size_t size) {
+  ::close(ch.fd);
+  ch.fd = fd;
+  ch.pos = static_cast<int64_t>(size);
+  ch.ahead.clear();
+}
+
+// True when the channel's name now names another file than the one it
+// holds (another process replaced it). A name that names nothing keeps
+// the file held.
+bool replaced_under(const Channel& ch) {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(ch.fd, &held) != 0) return false;
+  if (detail::stat_beneath(ch.host_root, ch.host_path, named) != 0) return false;
+  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
+}
+
+// Moves the channel onto the file its name names now, with its share
+// locks; the position stays. 0 or errno.
+int reopen_current(Channel& ch) {
+  const int fd = detail::open_beneath(ch.host_root, ch.host_path, ch.can_write ? O_RDWR : O_RDONLY);
+  if (fd < 0) return errno;
+  if (detail::take_share(fd, ch.can_write, ch.share) != 0) {
+    ::close(fd);
+    return EACCES;
+  }
+  ::close(ch.fd);
+  ch.fd = fd;
+  ch.ahead.clear();
+  return 0;
+}
+
+int64_t fd_size(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+Channel* writable_binary(int file_no, int& rc) {
+  Channel* ch = channel(file_no);
+  rc = ch == nullptr ? 52 : ch->kind != kModeBinary ? 54 : !ch->can_write ? 70 : 0;
+  return rc == 0 ? ch : nullptr;
+}
+
+}  // namespace
+
 int replace_contents(int file_no, std::string_view bytes, unsigned mode_mask) noexcept {
   try {
-    Channel* ch = channel(file_no);
-    if (ch == nullptr) return 52;
-    if (ch->kind != kModeBinary) return 54;
-    if (!ch->can_write) return 70;
+    int rc = 0;
+    Channel* ch = writable_binary(file_no, rc);
+    if (ch == nullptr) return rc;
     std::string temp_path;
     int fd = -1;
     const int err = build_replacement(*ch, bytes, mode_mask, temp_path, fd);
     if (err != 0) return error_number(err, Call::kFile);
-    ::close(ch->fd);  // the old file's locks go with it; the new one holds them
-    ch->fd = fd;
-    ch->pos = static_cast<int64_t>(bytes.size());
-    ch->ahead.clear();
+    take_over(*ch, fd, bytes.size());
     return 0;
+  } catch (...) {
+    return 7;
+  }
+}
+
+int refresh_channel(int file_no) noexcept {
+  try {
+    Channel* ch = channel(file_no);
+    if (ch == nullptr) return 52;
+    if (ch->kind != kModeBinary || !replaced_under(*ch)) return 0;
+    const int err = reopen_current(*ch);
+    return err == 0 ? 0 : error_number(err, Call::kFile);
+  } catch (...) {
+    return 7;
+  }
+}
+
+int update_contents(int file_no, const ContentChange& change, unsigned mode_mask) noexcept {
+  try {
+    int rc = 0;
+    Channel* ch = writable_binary(file_no, rc);
+    if (ch == nullptr) return rc;
+    // Another process may replace the file between our look and our lock:
+    // then the lock was taken on a file no longer there, and we go again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (replaced_under(*ch)) {
+        if (const int err = reopen_current(*ch); err != 0) return error_number(err, Call::kFile);
+      }
+      if (const int err = detail::hold_update_lock(ch->fd); err != 0)
+        return error_number(err, Call::kFile);
+      if (replaced_under(*ch)) {
+        detail::drop_update_lock(ch->fd);
+        continue;
+      }
+      std::string image;
+      int err = read_bytes(ch->fd, 0, static_cast<size_t>(fd_size(ch->fd)), image);
+      bool write = true;
+      if (err == 0) rc = change(image, write);
+      if (err != 0 || rc != 0 || !write) {
+        detail::drop_update_lock(ch->fd);
+        return err != 0 ? error_number(err, Call::kFile) : rc;
+      }
+      std::string temp_path;
+      int fd = -1;
+      err = build_replacement(*ch, image, mode_mask, temp_path, fd);
+      if (err != 0) {
+        detail::drop_update_lock(ch->fd);
+        return error_number(err, Call::kFile);
+      }
+      take_over(*ch, fd, image.size());  // the lock goes with the old file
+      return 0;
+    }
+    return 70;
   } catch (...) {
     return 7;
   }

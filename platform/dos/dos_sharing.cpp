@@ -24,12 +24,15 @@ namespace {
 //   3       denies write to others
 //   4       the gate: held exclusively while one open checks and takes
 //           its bytes, so two opens cannot pass each other
+//   5       the update lock: held exclusively while one open reads,
+//           changes and replaces the whole file
 constexpr off_t kShareBase = 0x7000000000000000LL;
 constexpr off_t kHasRead = 0;
 constexpr off_t kHasWrite = 1;
 constexpr off_t kDeniesRead = 2;
 constexpr off_t kDeniesWrite = 3;
 constexpr off_t kGate = 4;
+constexpr off_t kUpdate = 5;
 
 bool set_lock(int fd, int cmd, short type, off_t which) {
   struct flock fl {};
@@ -92,6 +95,14 @@ int take_share(int fd, bool can_write_fd, const ShareRequest& req) noexcept {
   }
   if (gated) (void)set_lock(fd, F_OFD_SETLK, F_UNLCK, kGate);
   return conflict ? 70 : 0;
+}
+
+int hold_update_lock(int fd) noexcept {
+  return set_lock(fd, F_OFD_SETLKW, F_WRLCK, kUpdate) ? 0 : errno;
+}
+
+void drop_update_lock(int fd) noexcept {
+  (void)set_lock(fd, F_OFD_SETLK, F_UNLCK, kUpdate);
 }
 
 ShareRequest share_request(int sharing, bool read, bool write) noexcept {

@@ -25,6 +25,12 @@ int take_share(int fd, bool can_write_fd, const ShareRequest& req) noexcept;
 // POSIX locks SQLite holds on it in this process.
 int probe_share(const std::string& root, const std::string& host_path,
                 const ShareRequest& req) noexcept;
+// The update lock of a file (update_contents): held exclusively by one
+// open at a time while it reads, changes and replaces the file; waits for
+// the holder, whose hold lasts one read and one write. 0 or errno.
+int hold_update_lock(int fd) noexcept;
+void drop_update_lock(int fd) noexcept;
+
 // An operation that no open of the file may overlap (delete, rename).
 inline ShareRequest exclusive_use() noexcept {
   ShareRequest req;

@@ -14,9 +14,11 @@
 // On a page whose LineCode is 132 a line byte of 67 to 132 stands for
 // line (value - 66) and a half, 0 to 66 for that whole line.
 //
-// Every change replaces the file whole (platform::dos::replace_contents):
+// Every change replaces the file whole (platform::dos::update_contents):
 // the tax programs of other workstations read it while it changes, and
-// they meet either the old file or the new one, never a torn record.
+// they meet either the old file or the new one, never a torn record; a
+// workstation that opened the file before another replaced it reads and
+// changes the new file.
 #include <algorithm>
 
 #include "lib/data/dos_file_registry.h"
@@ -49,12 +51,8 @@ constexpr int32_t kSpareSpace = 2000;
 // the file would stand after the search's last read, as the run time's
 // GET moved on by the whole record even past the end.
 struct PXSearch {
-  std::string image;   // the whole file once read, else empty
-  bool whole = false;  // whole-file mode
   bool found = false;
   int64_t record_at = 0;  // offset of the matching record
-  std::string record;     // its 82 bytes
-  int64_t length = 0;     // the file's length on entry
   int64_t after = 0;
 };
 
@@ -79,40 +77,38 @@ int read_record(int16_t file_no, int64_t at, std::string& record, int64_t& after
   return rc;
 }
 
-// Finds the record of page, in memory when the file fits the string space
-// with room to spare, else one record at a time. Only whole records match:
-// the bytes of a record cut short at the end of a damaged file are no
-// record, so a write never grows the file by the rest of one.
-int search(int16_t file_no, int16_t page, PXSearch& s) {
-  int rc = dos::file_size(file_no, s.length);
-  if (rc != 0) return rc;
-  s.whole = s.length + kSpareSpace <= PXStringSpace;
-  if (s.whole) {
-    rc = dos::read_at(file_no, 0, static_cast<size_t>(s.length), s.image);
-    s.after = static_cast<int64_t>(s.image.size());
-    for (int64_t at = 0; rc == 0 && at < s.length && !s.found; at += kPXRecordBytes) {
-      const std::string record = s.image.substr(static_cast<size_t>(at), kPXRecordBytes);
-      if (record.size() == kPXRecordBytes && record_page(record) == page) {
-        s.found = true;
-        s.record_at = at;
-        s.record = record;
-      }
-    }
-    return rc;
-  }
-  std::string record;
-  int64_t at = 0;
-  rc = read_record(file_no, at, record, s.after);
-  while (rc == 0 && at < s.length && !s.found) {
-    if (at + kPXRecordBytes <= s.length && record_page(record) == page) {
+// Finds the record of page in the file's image. The file is searched in
+// memory when it fits the string space with room to spare, else one
+// record at a time, which reads one record past the end when the page is
+// not there: the mode decides where the search leaves the file. Only
+// whole records match: the bytes of a record cut short at the end of a
+// damaged file are no record, so a write never grows the file by the rest
+// of one.
+PXSearch search(const std::string& image, int16_t page) {
+  PXSearch s;
+  const auto length = static_cast<int64_t>(image.size());
+  const bool whole = length + kSpareSpace <= PXStringSpace;
+  for (int64_t at = 0; at < length && !s.found; at += kPXRecordBytes) {
+    s.after = whole ? length : at + kPXRecordBytes;
+    const bool complete = at + kPXRecordBytes <= length;
+    if (complete && record_page(image.substr(static_cast<size_t>(at), 2)) == page) {
       s.found = true;
       s.record_at = at;
-      s.record = record;
-    } else {
-      at += kPXRecordBytes;
-      rc = read_record(file_no, at, record, s.after);
+    } else if (!whole) {
+      s.after = at + 2 * kPXRecordBytes;  // the next record read
     }
   }
+  if (!whole && length == 0) s.after = kPXRecordBytes;
+  return s;
+}
+
+// The whole file as it stands now (also when another workstation
+// replaced it since this one opened it).
+int read_image(int16_t file_no, std::string& image) {
+  int64_t length = 0;
+  int rc = dos::refresh_channel(file_no);
+  if (rc == 0) rc = dos::file_size(file_no, length);
+  if (rc == 0) rc = dos::read_at(file_no, 0, static_cast<size_t>(length), image);
   return rc;
 }
 
@@ -160,12 +156,15 @@ ProcStatus GetPXRecord(int16_t fileNo, PositionPairs& positions, int16_t& page, 
     positions.assign(kPositionPairs + 1, PositionPair());
     int64_t length = 0;
     int64_t after = 0;
-    int rc = dos::file_size(fileNo, length);
+    int rc = dos::refresh_channel(fileNo);
+    if (rc == 0) rc = dos::file_size(fileNo, length);
     if (rc == 0 && op == "=") {
-      PXSearch s;
-      rc = search(fileNo, page, s);
+      std::string image;
+      rc = read_image(fileNo, image);
+      const PXSearch s = search(image, page);
       after = s.after;
-      if (rc == 0 && s.found) read_pairs(s.record, positions);
+      if (rc == 0 && s.found)
+        read_pairs(image.substr(static_cast<size_t>(s.record_at), 82), positions);
       if (rc == 0 && !s.found) sys::ModuleErr = -2;
     } else if (rc == 0 && (op == "F" || op == "+")) {
       const int64_t at = op == "F" ? 0 : dos::position(fileNo);
@@ -196,31 +195,28 @@ ProcStatus PutPXRecord(int16_t fileNo, const PositionPairs& positions, int16_t s
   try {
     const size_t base = selector == 0 ? kSecondBlockAt : kFirmBlockAt;
     PXSearch s;
-    int rc = search(fileNo, page, s);
-    if (rc == 0 && !s.found) sys::ModuleErr = -2;
-    if (rc == 0 && s.found) {
-      std::string record = s.record;
-      for (size_t k = 1; k <= kPositionPairs && k < positions.size() && rc == 0; ++k) {
+    int64_t length = 0;
+    // Read, changed and replaced under the file's update lock, so that two
+    // workstations changing pages of one file keep each other's changes.
+    const int rc = dos::update_contents(fileNo, [&](std::string& image, bool& write) {
+      length = static_cast<int64_t>(image.size());
+      s = search(image, page);
+      write = s.found;
+      for (size_t k = 1; write && k <= kPositionPairs && k < positions.size(); ++k) {
         const PositionPair& p = positions[k];
         // A byte holds 0 to 255; anything else was the run time's error 5.
         if (p.Line < 0 || p.Line > 255 || p.Column < 0 || p.Column > 255) {
-          rc = sys::kIllegalFunctionCall;
-          break;
+          return static_cast<int>(sys::kIllegalFunctionCall);
         }
-        record[base + 2 * (k - 1)] = static_cast<char>(p.Line);
-        record[base + 2 * (k - 1) + 1] = static_cast<char>(p.Column);
+        const size_t at = static_cast<size_t>(s.record_at) + base + 2 * (k - 1);
+        image[at] = static_cast<char>(p.Line);
+        image[at + 1] = static_cast<char>(p.Column);
       }
-      std::string image = s.image;
-      if (rc == 0 && !s.whole) {
-        rc = dos::read_at(fileNo, 0, static_cast<size_t>(s.length), image);
-      }
-      if (rc == 0) {
-        image.replace(static_cast<size_t>(s.record_at), kPXRecordBytes, record);
-        rc = dos::replace_contents(fileNo, image);
-      }
-    }
+      return 0;
+    });
     module_error(rc, __LINE__, kWriterModule);
-    past_end(s.after, s.length);
+    if (rc == 0 && !s.found) sys::ModuleErr = -2;
+    past_end(s.after, length);
   } catch (...) {
     module_error(sys::kIllegalFunctionCall, __LINE__, kWriterModule);
   }

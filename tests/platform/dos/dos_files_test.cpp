@@ -1,6 +1,8 @@
 // The numbered file channels: sequential input and output, random
-// records, binary bytes, the open errors, read-only files, and sharing
-// between processes.
+// records, binary bytes, the open errors, read-only files, sharing
+// between processes, and whole-file replacement under an open channel.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +113,58 @@ TEST_F(Channels, BinaryBytesAtPositions) {
   EXPECT_TRUE(at_end(4));
   std::string line;
   EXPECT_EQ(line_input(4, line), 54);
+}
+
+TEST_F(Channels, WholeFileReplacedUnderAnOpenChannel) {
+  put("DC.DAT", "old bytes");
+  ::chmod((c_ / "DC.DAT").c_str(), 0664);
+  ASSERT_EQ(open_file(4, "C:\\DC.DAT", 0x2320, 0), 0);  // read/write, deny write
+  const int reader = ::open((c_ / "DC.DAT").c_str(), O_RDONLY);
+  ASSERT_EQ(replace_contents(4, "new", 0770), 0);
+  EXPECT_EQ(get("DC.DAT"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat((c_ / "DC.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);  // others' bits dropped
+  char old[9] = {};
+  EXPECT_EQ(::pread(reader, old, sizeof old, 0), 9);  // a reader of the old file reads it whole
+  ::close(reader);
+  std::string got;
+  ASSERT_EQ(read_at(4, 0, 10, got), 0);
+  EXPECT_EQ(got, "new");
+  // The new file holds the channel's deny-write: another writer is refused.
+  EXPECT_EQ(open_file(5, "C:\\DC.DAT", 0x4320, 0), 70);
+  ASSERT_EQ(open_file(5, "C:\\DC.DAT", 0x4120, 0), 0);  // a reader gets in
+  // An update that gives a status, or asks no write, leaves the file.
+  EXPECT_EQ(update_contents(4, [](std::string&, bool&) { return 61; }), 61);
+  EXPECT_EQ(update_contents(4,
+                            [](std::string& image, bool& write) {
+                              image += "x";
+                              write = false;
+                              return 0;
+                            }),
+            0);
+  EXPECT_EQ(get("DC.DAT"), "new");
+  EXPECT_EQ(update_contents(5, [](std::string&, bool&) { return 0; }), 70);  // read-only channel
+  EXPECT_EQ(replace_contents(9, "x"), 52);
+  ASSERT_EQ(close_file(5), 0);
+  ASSERT_EQ(close_file(4), 0);
+
+  // Replaced by another open: refresh_channel and update_contents move the
+  // channel onto the file as it is now.
+  ASSERT_EQ(open_file(4, "C:\\DC.DAT", 0x4320, 0), 0);
+  ASSERT_EQ(open_file(5, "C:\\DC.DAT", 0x4320, 0), 0);
+  ASSERT_EQ(replace_contents(5, "fifth"), 0);
+  ASSERT_EQ(refresh_channel(4), 0);
+  ASSERT_EQ(read_at(4, 0, 10, got), 0);
+  EXPECT_EQ(got, "fifth");
+  ASSERT_EQ(replace_contents(5, "again"), 0);
+  ASSERT_EQ(update_contents(4,
+                            [](std::string& image, bool&) {
+                              image += "+4";
+                              return 0;
+                            }),
+            0);
+  EXPECT_EQ(get("DC.DAT"), "again+4");
 }
 
 TEST_F(Channels, OpenErrors) {

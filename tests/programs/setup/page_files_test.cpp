@@ -6,6 +6,7 @@
 #include "programs/setup/page_files.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "lib/system/byte_layout.h"
@@ -266,6 +267,48 @@ TEST_F(PageFilesTest, ReadersMeetTheOldFileOrTheNewOneWhole) {
   int16_t page = 2;
   ASSERT_EQ(GetPXRecord(px, pos, page, "=", 0), 0);
   EXPECT_EQ(pos[1].Line, 9);
+  close_px(px);
+}
+
+TEST_F(PageFilesTest, TwoWorkstationsChangingOneFileKeepEachOthersChanges) {
+  write_system("PTXXPX32", px_image({2, 5, 7}));
+  int16_t created = 0;
+  const int16_t px = open_px(created);  // open before the other replaces the file
+  constexpr int kRounds = 40;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    platform::dos::close_all_files();
+    lib::system::ChainCommon.DOSFileTable = {};
+    std::string path;
+    int16_t other = 0;
+    int16_t c = 0;
+    if (OpenClosePXFile(kPXOpenCreate, "XX", path, other, c) != 0) _exit(10);
+    for (int i = 1; i <= kRounds; ++i) {
+      PositionPairs pos(21);
+      pos[1] = {static_cast<int16_t>(i), 5};
+      if (PutPXRecord(other, pos, 5, 5) != 0) _exit(11);
+    }
+    _exit(0);
+  }
+  for (int i = 1; i <= kRounds; ++i) {
+    PositionPairs pos(21);
+    pos[1] = {static_cast<int16_t>(i), 2};
+    ASSERT_EQ(PutPXRecord(px, pos, 5, 2), 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string after = read_system("PTXXPX32");
+  ASSERT_EQ(after.size(), 3u * 82);
+  EXPECT_EQ(after[42], kRounds);       // page 2, this workstation's last
+  EXPECT_EQ(after[82 + 42], kRounds);  // page 5, the other's last
+  EXPECT_EQ(after[82 + 43], 5);
+  // This workstation's channel reads the file as the other left it.
+  PositionPairs pos;
+  int16_t page = 5;
+  ASSERT_EQ(GetPXRecord(px, pos, page, "=", 0), 0);
+  EXPECT_EQ(pos[1].Line, kRounds);
   close_px(px);
 }
 
