@@ -52,9 +52,6 @@ std::vector<std::string> UsageLines();
 // Runs option SetupSelect of the option table; sdPath is the format file.
 void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept;
 
-// The box that stands for an option this program does not offer yet.
-void NotBuiltYet(std::string_view option) noexcept;
-
 // Installs the program's form and selection-list hooks.
 void InstallSetupHooks() noexcept;
 

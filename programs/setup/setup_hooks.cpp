@@ -10,6 +10,9 @@
 #include "lib/ui/help.h"
 #include "lib/ui/input.h"
 #include "lib/ui/select_list.h"
+#include "programs/setup/dc_editor.h"
+#include "programs/setup/firm_positions.h"
+#include "programs/setup/passwords.h"
 #include "programs/setup/setup.h"
 
 namespace setup {
@@ -66,9 +69,7 @@ void generic_field_end(const std::string& screen, std::vector<ui::FieldPos>&,
 }
 
 // The screens and their handlers (names compared exactly); a screen not
-// listed leaves the hook without effect. The password screens ("Program
-// Access", "Security Passwords"), "FirmPositions" and "DCFL1" join this
-// table with their handlers.
+// listed leaves the hook without effect.
 struct ScreenHandlers {
   const char* screen;
   Handler screen_begin;
@@ -77,6 +78,10 @@ struct ScreenHandlers {
 constexpr ScreenHandlers kScreens[] = {
     {"Generic Key", generic_screen_begin, generic_field_end},
     {"Generic Update", generic_screen_begin, generic_field_end},
+    {"Program Access", nullptr, programs::setup::PasswordFieldEnd},
+    {"Security Passwords", nullptr, programs::setup::PasswordFieldEnd},
+    {"FirmPositions", nullptr, programs::setup::firm_positions::FirmPositionsFieldEnd},
+    {"DCFL1", nullptr, programs::setup::EditDCFieldEnd},
 };
 
 const ScreenHandlers* handlers_of(const std::string& screen) {

@@ -9,6 +9,9 @@
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
+#include "programs/setup/dc_editor.h"
+#include "programs/setup/firm_positions.h"
+#include "programs/setup/passwords.h"
 #include "programs/setup/setup.h"
 
 namespace setup {
@@ -102,23 +105,14 @@ std::vector<std::string> UsageLines() {
           ""};
 }
 
-void NotBuiltYet(std::string_view option) noexcept {
-  try {
-    ui::MsgBoxStyle style;
-    style.Colour = 5;
-    int16_t top = 0, bottom = 0, left = 0, right = 0;
-    (void)ui::MsgBox(std::string(option) + "||is not built yet in this set-up program.", style, top,
-                     bottom, left, right, "", "", "");
-  } catch (...) {
-  }
-}
-
 void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept {
   try {
     switch (SetupSelect) {
-      case 503:
-        NotBuiltYet("Passwords");
+      case 503: {
+        std::string dc_name;
+        programs::setup::PasswordOption(dc_file_no, dc_name);
         break;
+      }
       case 506:
         GNHelpNo = 1;
         edit_records("PF", 5, 'F', 1, sdPath, "Error updating Firm data ");
@@ -131,10 +125,10 @@ void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept {
         edit_records("BE", 15, 'E', 1, sdPath, nullptr);
         break;
       case 507:
-        NotBuiltYet("Firm print positions");
+        programs::setup::firm_positions::Main();
         break;
       case 34:
-        NotBuiltYet("The DC file editor");
+        programs::setup::EditDCFile();
         break;
       case 512:
         GNHelpNo = 3;

@@ -5,7 +5,7 @@
 #include "programs/setup/dc_editor.h"
 
 #include "lib/data/dc_writer.h"
-#include "tests/programs/setup/setup_fixture.h"
+#include "tests/programs/setup/screens_fixture.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ std::string pad(const std::string& s, size_t n) {
   return out;
 }
 
-class DCEditorTest : public setup_test::SetupTest {
+class DCEditorTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
-    SetupTest::SetUp();
+    ScreensTest::SetUp();
     on_wait = [this] {
       std::string all;
       for (int row = 1; row <= 25; ++row) all += row_text(row) + "\n";

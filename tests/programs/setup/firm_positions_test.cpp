@@ -6,7 +6,7 @@
 #include "programs/setup/firm_positions.h"
 
 #include "lib/system/byte_layout.h"
-#include "tests/programs/setup/setup_fixture.h"
+#include "tests/programs/setup/screens_fixture.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ TEST(FirmPositionsText, LinesBetweenTheFormAndTheRecord) {
   EXPECT_EQ(LineText(78, false), "78");  // whole lines on other pages
 }
 
-class FirmFieldEndTest : public setup_test::SetupTest {
+class FirmFieldEndTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
-    SetupTest::SetUp();
+    ScreensTest::SetUp();
     CurrentPage = PageState{};
     CurrentPage.PageWidth = 80;
     CurrentPage.Entries[181].Bytes = {0, 56, 0, 10, 30};  // firm name, 30 wide
@@ -105,10 +105,10 @@ TEST_F(FirmFieldEndTest, ClearEmptiesEveryField) {
   EXPECT_EQ(values_, std::vector<std::string>(20, ""));
 }
 
-class FirmPositionsTest : public setup_test::SetupTest {
+class FirmPositionsTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
-    SetupTest::SetUp();
+    ScreensTest::SetUp();
     lib::ui::FormHooks hooks;
     hooks.FieldEnd = [](const std::string& screen, std::vector<lib::ui::FieldPos>& p,
                         std::vector<std::string>& v, std::vector<std::string>& t, int16_t& key,

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace programs::setup;
-using screens_test::SetupTest;
+using screens_test::ScreensTest;
 using tools::mkinstall::DemoPage;
 using tools::mkinstall::FirmDefault;
 using tools::mkinstall::page_record;
@@ -29,7 +29,7 @@ DemoPage demo(const std::string& desc, bool signature, uint8_t line = 0) {
   return p;
 }
 
-class PageFilesTest : public SetupTest {
+class PageFilesTest : public ScreensTest {
  protected:
   // Writes a P file of these pages as C:\...\PTXXP<kind>32 and opens it.
   int16_t open_p(const std::vector<DemoPage>& pages, const std::string& kind = "5") {

@@ -4,7 +4,7 @@
 // small letters), and that no password ever reaches the screen.
 #include "programs/setup/passwords.h"
 
-#include "tests/programs/setup/setup_fixture.h"
+#include "tests/programs/setup/screens_fixture.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ using namespace ui_test;
 
 const std::string kF7 = ext(65);
 
-class PasswordsTest : public setup_test::SetupTest {
+class PasswordsTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
-    SetupTest::SetUp();
+    ScreensTest::SetUp();
     lib::ui::FormHooks hooks;
     hooks.FieldEnd = [](const std::string& screen, std::vector<lib::ui::FieldPos>& p,
                         std::vector<std::string>& v, std::vector<std::string>& t, int16_t& key,

@@ -32,7 +32,7 @@ inline std::string read_host_file(const fs::path& p) {
   return ss.str();
 }
 
-class SetupTest : public ui_test::UiTest {
+class ScreensTest : public ui_test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -52,8 +52,9 @@ std::string insert_firm(const std::string& number, const std::string& name, cons
 TEST_F(SetupInstall, TheCommandLineChoosesTheOptionOrPrintsTheUsage) {
   struct Case {
     std::vector<std::string> words;
-    const char* shown;  // what the run shows
-    bool editor;        // the generic editor ran
+    const char* shown;           // what the run shows
+    bool editor;                 // the generic editor ran
+    const char* keys = nullptr;  // the run's keys, when not the default below
   };
   const Case cases[] = {
       {{"-X"}, "USAGE IS:", false},  // not an option word
@@ -66,15 +67,15 @@ TEST_F(SetupInstall, TheCommandLineChoosesTheOptionOrPrintsTheUsage) {
       {{"506", "abc"}, "Firm Information", true},  // a number: the rest is not read
       {{"-C"}, "Entity Information", true},        // accepted, though not listed
       {{"512"}, "Billing Codes", true},
-      {{"-S"}, "Passwords||is not built yet", false},
-      {{"34"}, "is not built yet", false},
-      {{"507"}, "is not built yet", false},
+      {{"-S"}, "Security Passwords", false, "{Esc}"},
+      {{"34"}, "Installed States:", false, "{Esc}"},
+      {{"507"}, "Select State", false, "{Esc}"},
       {{"999"}, "ELSE SetupSelect =[ 999]", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
     // Esc declines the data file's creation; Enter closes a box.
-    const SetupRun r = run(c.words, c.editor ? "{Esc}" : "{Enter}");
+    const SetupRun r = run(c.words, c.keys != nullptr ? c.keys : c.editor ? "{Esc}" : "{Enter}");
     EXPECT_EQ(r.rc, 0) << r.output;
     const std::string shown = c.shown;
     EXPECT_TRUE(any_shows(
@@ -313,8 +314,8 @@ TEST_F(SetupInstall, EveryOptionRunsFromTheMenuAndReturnsToIt) {
   const Case cases[] = {
       {"506", "{Esc}", "Firm Information"},   {"508", "{Esc}", "Preparer Information"},
       {"512", "{Esc}", "Billing Codes"},      {"1112", "{Esc}", "Entity Information"},
-      {"503", "{Enter}", "is not built yet"}, {"507", "{Enter}", "is not built yet"},
-      {"34", "{Enter}", "is not built yet"},
+      {"503", "{Esc}", "Security Passwords"}, {"507", "{Esc}", "Select State"},
+      {"34", "{Esc}", "Installed States:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
