@@ -1,7 +1,7 @@
-// TXSETUP through the real terminal path: the program runs in a tmux pane
-// of 80 x 25 on an installation written by mkinstall, keys are sent as a
-// terminal sends them and the pane is read back. Skipped when tmux is not
-// installed.
+// TXSETUP through the real terminal path (a firm record, both passwords,
+// the usage text): the program runs in a tmux pane of 80 x 25 on an
+// installation written by mkinstall, keys are sent as a terminal sends
+// them and the pane is read back. Skipped when tmux is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,6 +78,21 @@ TEST_F(SetupTmux, FirmRecordInsertedAndRemovedInATerminal) {
   ASSERT_TRUE(t.wait_for("^PgDn")) << t.capture();
   t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for("setup ended 0")) << t.capture();
+}
+
+TEST_F(SetupTmux, BothPasswordsSetAndRetypedInATerminal) {
+  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
+  Tmux t(dir_);
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-S")}), 0);
+  ASSERT_TRUE(t.wait_for("Supervisor Password")) << t.capture();
+  t.keys({"QZX", "Tab", "WVJ", "F5"});
+  ASSERT_TRUE(t.wait_for("Retype Operator Password:")) << t.capture();
+  EXPECT_EQ(t.capture().find("QZX"), std::string::npos);  // hidden: one "*" a letter
+  t.keys({"qzx", "Enter"});
+  ASSERT_TRUE(t.wait_for("Retype Supervisor Password:")) << t.capture();
+  t.keys({"WVJ", "Enter"});
+  ASSERT_TRUE(t.wait_for("setup ended 0")) << t.capture();
+  EXPECT_EQ(read_file(system_dir() / "PTFDDC32").substr(0, 6), "QZXWVJ");
 }
 
 TEST_F(SetupTmux, TheUsageTextStaysOnTheTerminal) {
