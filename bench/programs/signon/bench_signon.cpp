@@ -8,8 +8,6 @@
 // prints the mean wall time of each, their ratio, and the largest
 // resident set of one run of each.
 //   usage: bench_signon <build-dir> <scratch-dir> [runs]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -19,9 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace {
 
@@ -34,22 +33,12 @@ struct Outcome {
   int exit_code = -1;
 };
 
-Outcome run(std::vector<std::string> argv_in, std::vector<std::string> env_in) {
-  std::vector<char*> argv;
-  for (auto& a : argv_in) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env_in) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// Times argv from its start to its end, output thrown away.
+Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   Outcome o;
   const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  const pid_t pid = test_support::spawn(argv, env, "/dev/null", "/dev/null");
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -57,16 +46,10 @@ Outcome run(std::vector<std::string> argv_in, std::vector<std::string> env_in) {
     o.max_rss_kb = usage.ru_maxrss;
     o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&actions);
   return o;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
 
 }  // namespace
 

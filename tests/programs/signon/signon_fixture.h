@@ -4,33 +4,23 @@
 // fake utilities program stands in for TXUTIL.EXE where a test asks.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace signon_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test_support::read_file;
+using test_support::spawn;
+using test_support::wait_exit;
+using test_support::write_file;
 
 // Field n of a control file, right-trimmed.
 inline std::string field(const std::string& record, int n) {
@@ -52,44 +42,12 @@ struct Result {
   std::string journal;  // the menu stand-in's journal
 };
 
-// Spawns argv with exactly env; stdin /dev/null, stdout and stderr to files.
-inline pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<std::string>& env_in,
-                   const fs::path& out, const fs::path& err) {
-  std::vector<std::string> args = argv_in;
-  std::vector<std::string> env = env_in;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-inline int wait_exit(pid_t pid) {
-  if (pid <= 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // One installation in the test's scratch folder: drive C: in <dir>/c,
 // product PT, tax year 92.
 class Installation {
  public:
   explicit Installation(const std::string& name, const std::string& ws = "01") : ws_(ws) {
-    const char* tmp = std::getenv("TX_TEST_TMP");
-    dir_ = fs::path(tmp != nullptr ? tmp : "/tmp") / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test_support::scratch(name);
     const std::string build =
         std::getenv("TX_BUILD_DIR") != nullptr ? std::getenv("TX_BUILD_DIR") : "";
     const int rc =

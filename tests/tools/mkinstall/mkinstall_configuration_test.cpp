@@ -3,8 +3,6 @@
 // its entries found by id and by kind, and the CFG and BE files empty
 // record-manager files of their layouts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,23 +13,12 @@
 #include "platform/dos/dos.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/d0_file.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace programs::signon;
-
-int run_mkinstall(const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execl(MKINSTALL, MKINSTALL, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Record length, record count and key 0's length and flags of a file.
 struct Stat {
@@ -65,7 +52,7 @@ TEST(MkinstallConfiguration, ReadsBackThroughTheSignOnReaders) {
   ASSERT_NE(tmp, nullptr);
   const fs::path dir = fs::path(tmp) / "cfg";
   fs::remove_all(dir);
-  ASSERT_EQ(run_mkinstall(dir.string()), 0);
+  ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir.string()), 0);
   ASSERT_EQ(platform::dos::set_drive_map("C=" + (dir / "c").string()), 0);
 
   const std::pair<const char*, int> files[] = {{"FD", 0}, {"FD", 1}, {"FD", 2}, {"FD", 3},

@@ -1,8 +1,6 @@
 // mkinstall's DC file, read back through the system's own readers: no
 // passwords, the demo's states sorted, and its module list.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,30 +9,19 @@
 
 #include "lib/data/dc_file.h"
 #include "platform/dos/dos.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace lib::data;
 
-int run_mkinstall(const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execl(MKINSTALL, MKINSTALL, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(MkinstallDCFile, ReadsBackThroughTheReaders) {
   const char* tmp = std::getenv("TX_TEST_TMP");
   ASSERT_NE(tmp, nullptr);
   const fs::path dir = fs::path(tmp) / "dc";
   fs::remove_all(dir);
-  ASSERT_EQ(run_mkinstall(dir.string()), 0);
+  ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir.string()), 0);
   ASSERT_EQ(platform::dos::set_drive_map("C=" + (dir / "c").string()), 0);
 
   int16_t no = 0;

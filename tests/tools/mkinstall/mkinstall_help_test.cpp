@@ -3,8 +3,6 @@
 // text in the product help file (both names), and the BE file walks its
 // entities with no calculation lock set.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,29 +16,18 @@
 #include "lib/system/text_helpers.h"
 #include "lib/ui/help.h"
 #include "platform/dos/dos.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace sys = lib::system;
-
-int run_mkinstall(const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execl(MKINSTALL, MKINSTALL, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class MkinstallHelp : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string dir = std::string(std::getenv("TX_TEST_TMP")) + "/install";
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(run_mkinstall(dir), 0);
+    ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir), 0);
     ASSERT_EQ(platform::dos::set_drive_map("C=" + dir + "/c"), 0);
     ASSERT_EQ(platform::dos::change_dir("C:\\VELTAX\\PTPG92"), 0);
     setenv("WSID", "01", 1);

@@ -2,8 +2,6 @@
 // screen finds them: mkinstall writes them, and they are read back by the
 // name ProgramException builds, through the record-manager wrapper.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,28 +12,17 @@
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace sys = lib::system;
 using lib::data::BtrieveFar;
 
-int run_mkinstall(const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execl(MKINSTALL, MKINSTALL, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ExceptionHelpFile, StatusTopicsReadBackByTheScreensName) {
   const std::string dir = std::string(std::getenv("TX_TEST_TMP")) + "/install";
   std::filesystem::remove_all(dir);
-  ASSERT_EQ(run_mkinstall(dir), 0);
+  ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir), 0);
   ASSERT_EQ(platform::dos::set_drive_map("C=" + dir + "/c"), 0);
   ASSERT_EQ(platform::dos::change_dir("C:\\VELTAX\\PTPG92"), 0);
   setenv("WSID", "01", 1);
