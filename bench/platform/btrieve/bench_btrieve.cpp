@@ -20,33 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/btrieve/bench_records.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
 
 namespace {
 
-namespace bt = platform::btrieve;
-namespace fs = std::filesystem;
-
-constexpr uint16_t kRecordBytes = 204;
-constexpr uint16_t kKeyBytes = 10;
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string key_text(uint32_t n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%010u", n);
-  return std::string(buf, kKeyBytes);
-}
-
-std::string record_for(uint32_t n) {
-  std::string r = key_text(n);
-  r.resize(kRecordBytes, static_cast<char>('a' + n % 26));
-  return r;
-}
+using namespace bench_records;
 
 struct Times {
   double insert_s = 0;
@@ -61,16 +41,8 @@ Times run_record_manager(const std::vector<uint32_t>& order, const std::vector<u
   Times t;
   std::string pos(bt::kPosBlockBytes, ' ');
   std::string key = "BENCH.BTV ";
-  std::string spec(32, '\0');
-  spec[0] = static_cast<char>(kRecordBytes & 0xFF);
-  spec[1] = static_cast<char>(kRecordBytes >> 8);
-  spec[3] = 2;   // page size 512
-  spec[4] = 1;   // one key
-  spec[16] = 1;  // position 1
-  spec[18] = kKeyBytes;
-  uint16_t len = static_cast<uint16_t>(spec.size());
-  if (bt::call(bt::kCreate, pos, reinterpret_cast<uint8_t*>(spec.data()), len, key, 0) != 0 ||
-      bt::call(bt::kOpen, pos, nullptr, len, key, mode) != 0) {
+  uint16_t len = 0;
+  if (!create_and_open(pos, key, len, mode)) {
     std::fprintf(stderr, "bench_btrieve: cannot create or open BENCH.BTV\n");
     std::exit(1);
   }
@@ -195,10 +167,7 @@ void report(const char* mode, long n, const Times& rm, const Times& raw) {
 int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 100000;
   const long n_normal = argc > 2 ? std::atol(argv[2]) : 5000;
-  const char* tmp = std::getenv("TMPDIR");
-  const fs::path dir = argc > 3 ? fs::path(argv[3])
-                                : fs::path(tmp != nullptr ? tmp : "/tmp") /
-                                      ("bench_btrieve-" + std::to_string(::getpid()));
+  const fs::path dir = scratch_dir(argc, argv, 3, "bench_btrieve");
   fs::create_directories(dir);
   if (n <= 0 || n_normal < 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
     std::fprintf(stderr,

@@ -21,35 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/btrieve/bench_records.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
 
 namespace {
 
-namespace bt = platform::btrieve;
-namespace fs = std::filesystem;
+using namespace bench_records;
 
-constexpr uint16_t kRecordBytes = 204;
-constexpr uint16_t kKeyBytes = 10;
 constexpr uint32_t kPreloaded = 2000;
 constexpr int kWrapperCalls = 100;
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string key_text(uint32_t n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%010u", n);
-  return std::string(buf, kKeyBytes);
-}
-
-std::string record_for(uint32_t n) {
-  std::string r = key_text(n);
-  r.resize(kRecordBytes, static_cast<char>('a' + n % 26));
-  return r;
-}
 
 // What one process measured; sent to the parent through a pipe.
 struct Figures {
@@ -118,16 +99,8 @@ Figures run_worker(bool writer, int id, double until) {
 bool prepare_file() {
   std::string pos(bt::kPosBlockBytes, ' ');
   std::string key = "LOAD.BTV ";
-  std::string spec(32, '\0');
-  spec[0] = static_cast<char>(kRecordBytes & 0xFF);
-  spec[1] = static_cast<char>(kRecordBytes >> 8);
-  spec[3] = 2;   // page size 512
-  spec[4] = 1;   // one key
-  spec[16] = 1;  // position 1
-  spec[18] = kKeyBytes;
-  uint16_t len = static_cast<uint16_t>(spec.size());
-  if (bt::call(bt::kCreate, pos, reinterpret_cast<uint8_t*>(spec.data()), len, key, 0) != 0 ||
-      bt::call(bt::kOpen, pos, nullptr, len, key, -1) != 0) {
+  uint16_t len = 0;
+  if (!create_and_open(pos, key, len, -1)) {
     return false;
   }
   std::string k(kKeyBytes, '\0');
@@ -171,10 +144,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
   const int writers = argc > 2 ? std::atoi(argv[2]) : 8;
   const int readers = argc > 3 ? std::atoi(argv[3]) : 8;
-  const char* tmp = std::getenv("TMPDIR");
-  const fs::path dir = argc > 4 ? fs::path(argv[4])
-                                : fs::path(tmp != nullptr ? tmp : "/tmp") /
-                                      ("bench_btrieve_load-" + std::to_string(::getpid()));
+  const fs::path dir = scratch_dir(argc, argv, 4, "bench_btrieve_load");
   fs::create_directories(dir);
   if (seconds <= 0 || writers < 0 || readers < 0 ||
       platform::dos::set_drive_map("C=" + dir.string()) != 0 || !prepare_file()) {
