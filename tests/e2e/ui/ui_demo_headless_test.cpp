@@ -12,28 +12,9 @@ namespace {
 using namespace demo_install;
 using namespace screen_dumps;
 
-struct Result {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-  std::vector<Dump> dumps;
-};
-
 Result run_demo(const std::string& name, const std::string& field2, const std::string& video,
                 const std::string& script) {
-  fs::path dir = scratch(name);
-  write_control_file(dir, field2);
-  std::ofstream(dir / "keys.txt") << script;
-  std::vector<std::string> env = base_env(dir);
-  env.push_back("TXKEYS=" + (dir / "keys.txt").string());
-  env.push_back("TXSCREENDUMP=" + (dir / "dump.txt").string());
-  env.push_back("TXVIDEO=" + video);
-  Result r;
-  r.exit_code = run({UI_DEMO_PATH}, env, dir / "out.txt", dir / "err.txt");
-  r.out = read_file(dir / "out.txt");
-  r.err = read_file(dir / "err.txt");
-  r.dumps = parse_dumps(read_file(dir / "dump.txt"));
-  return r;
+  return run_headless({UI_DEMO_PATH}, name, field2, video, script);
 }
 
 const char* kSession = R"(
