@@ -46,30 +46,12 @@ int16_t probe_drive(const std::string& drive_letter, const std::string& group) {
   const bool saved = SelGroup.Mode == kSGSavedReturns;
   const std::string pattern =
       sys::DirFromFields(drive, saved ? 72 : 59) + (saved ? "SV" : "PL") + group + "*.*";
-  const int16_t rc = sys::FindFirst(pattern, 0);
-  switch (rc) {
-    case 0:
-    case 1002:
-    case 1018:
-      return 0;
-    case 1003:
-      return sys::kPathNotFound;
-    case 1015:
-      return sys::kDeviceUnavailable;
-    case 1021:
-      return sys::kDriveNotReady;
-    default:
-      return rc;
-  }
+  return group_search_error(sys::FindFirst(pattern, 0));
 }
 
 void report_probe(int16_t err, const std::string& drive) {
   (void)sys::TraceError(err, __LINE__, "SelectGroup");
-  if (err == sys::kDeviceUnavailable) {
-    ErrorBox("Drive " + drive + " is not a Valid Drive");
-  } else if (err == sys::kDriveNotReady) {
-    ErrorBox("Insert diskette into drive " + drive);
-  } else {
+  if (!drive_error_box(err, drive)) {
     ErrorBox("Error " + sys::NumText(err) + " occurred while entering Drive/Group");
   }
 }

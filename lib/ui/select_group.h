@@ -74,6 +74,12 @@ bool valid_group_code(std::string_view code, int16_t length) noexcept;
 int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
                          std::vector<std::string>& values, std::vector<std::string>& types,
                          int16_t& field) noexcept;
+// The run-time number of a group file search's DOS status; 0 also for
+// "no file".
+int16_t group_search_error(int16_t dos) noexcept;
+// The error box of a drive that is not valid or holds no diskette; false,
+// and no box, for any other error.
+bool drive_error_box(int16_t err, const std::string& drive);
 // WorkDir + "WKSELG" + workstation id + ".TMP".
 std::string sort_file_name();
 

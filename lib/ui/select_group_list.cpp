@@ -61,24 +61,6 @@ struct Failure {
   bool any() const { return err != 0 || status != 0; }
 };
 
-// The run-time number of a file search's DOS status; 0 for "no file".
-int16_t search_error(int16_t dos) {
-  switch (dos) {
-    case 0:
-    case 1002:
-    case 1018:
-      return 0;
-    case 1003:
-      return sys::kPathNotFound;
-    case 1015:
-      return sys::kDeviceUnavailable;
-    case 1021:
-      return sys::kDriveNotReady;
-    default:
-      return dos;
-  }
-}
-
 // Inserts the group of every file of the pass into the sort file. any
 // tells whether the search found a file, groups whether one of them gave
 // a group: a code that is not a valid group code (a file name the tax
@@ -109,7 +91,7 @@ Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& 
     }
     rc = sys::FindNext(name);
   }
-  f.err = search_error(rc);
+  f.err = group_search_error(rc);
   return f;
 }
 
@@ -144,11 +126,7 @@ Failure fill_list(int16_t sort_file) {
 
 void report(const Failure& f, const std::string& drive) {
   (void)sys::TraceError(f.err != 0 ? f.err : f.status, __LINE__, kTraceName);
-  if (f.err == sys::kDeviceUnavailable) {
-    ErrorBox("Drive " + drive + " is not a Valid Drive");
-  } else if (f.err == sys::kDriveNotReady) {
-    ErrorBox("Insert diskette into drive " + drive);
-  } else {
+  if (!drive_error_box(f.err, drive)) {
     ErrorBox("Error Sorting List/Status=" + sys::NumText(f.status) + "/ERR=" + sys::NumText(f.err) +
              "|" + sort_file_name() + "|" + "Disk Full?");
   }
@@ -169,6 +147,34 @@ bool valid_group_code(std::string_view code, int16_t length) noexcept {
   for (char c : code) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
+  }
+  return true;
+}
+
+int16_t group_search_error(int16_t dos) noexcept {
+  switch (dos) {
+    case 0:
+    case 1002:
+    case 1018:
+      return 0;
+    case 1003:
+      return sys::kPathNotFound;
+    case 1015:
+      return sys::kDeviceUnavailable;
+    case 1021:
+      return sys::kDriveNotReady;
+    default:
+      return dos;
+  }
+}
+
+bool drive_error_box(int16_t err, const std::string& drive) {
+  if (err == sys::kDeviceUnavailable) {
+    ErrorBox("Drive " + drive + " is not a Valid Drive");
+  } else if (err == sys::kDriveNotReady) {
+    ErrorBox("Insert diskette into drive " + drive);
+  } else {
+    return false;
   }
   return true;
 }
