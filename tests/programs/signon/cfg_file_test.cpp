@@ -9,6 +9,7 @@
 #include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/d0_file.h"
 #include "tests/programs/signon/config_fixture.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
@@ -20,20 +21,7 @@ class CfgTest : public config_test::SignOnTest {
  protected:
   // Every record of a record-manager file in key order.
   std::vector<std::string> records(const std::string& name) {
-    std::vector<std::string> out;
-    int16_t file_no = 0;
-    std::string key = name + " ";
-    int16_t len = 0;
-    if (lib::data::BtrieveFar(0, file_no, nullptr, len, key, 0) != 0) return out;
-    for (int16_t op = 12;; op = 6) {
-      std::string record(204, '\0');
-      len = 204;
-      key.assign(3, '\0');
-      if (lib::data::BtrieveFar(op, file_no, record.data(), len, key, 0) != 0) break;
-      out.push_back(record.substr(0, static_cast<size_t>(len)));
-    }
-    (void)lib::data::BtrieveFar(1, file_no, nullptr, len, key, 0);
-    return out;
+    return test_support::records_in_key_order(name, 204, 3);
   }
   std::vector<std::string> keys_of(const std::string& name) {
     std::vector<std::string> out;

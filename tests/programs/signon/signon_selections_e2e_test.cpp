@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/data/btrieve_far.h"
 #include "platform/dos/dos.h"
 #include "tests/programs/signon/signon_fixture.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
@@ -19,21 +19,8 @@ using namespace signon_test;
 
 // Every record of a record-manager file of the installation, in key order.
 std::vector<std::string> records(const Installation& inst, const std::string& dos_name) {
-  std::vector<std::string> out;
   EXPECT_EQ(platform::dos::set_drive_map("C=" + inst.c().string()), 0);
-  int16_t no = 0;
-  std::string key = dos_name + " ";
-  int16_t len = 0;
-  if (lib::data::BtrieveFar(0, no, nullptr, len, key, 0) != 0) return out;
-  for (int16_t op = 12;; op = 6) {
-    std::string record(204, '\0');
-    len = 204;
-    key.assign(3, '\0');
-    if (lib::data::BtrieveFar(op, no, record.data(), len, key, 0) != 0) break;
-    out.push_back(record.substr(0, static_cast<size_t>(len)));
-  }
-  (void)lib::data::BtrieveFar(1, no, nullptr, len, key, 0);
-  return out;
+  return test_support::records_in_key_order(dos_name, 204, 3);
 }
 
 std::string first_line(const std::string& text) {
