@@ -106,14 +106,6 @@ int16_t check_accept(std::vector<FieldPos>& positions, std::vector<std::string>&
   return 0;
 }
 
-void free_pick_list() {
-  if (SelGroup.ListTable == 0) return;
-  std::string code, mark, desc;
-  int16_t n = 0;
-  (void)SetCodeList(kCLFree, code, mark, desc, n, SelGroup.ListTable);
-  SelGroup.ListTable = 0;
-}
-
 }  // namespace
 
 int16_t SelectGroup(std::string_view title, std::string& drive, std::string& group,
@@ -164,7 +156,7 @@ int16_t SelectGroup(std::string_view title, std::string& drive, std::string& gro
     }
     // Only the list handed back stays: any other would keep one of the
     // nine code lists taken for the rest of the program.
-    if (result != SelGroup.ListTable) free_pick_list();
+    if (result != SelGroup.ListTable) free_group_list();
     ShowMessage("One Moment Please");
     if (window != 0) WindowOp(window, 0, 0, 0, 0, 0, "");
     SelGroup.Typed = false;

@@ -80,6 +80,8 @@ int16_t group_search_error(int16_t dos) noexcept;
 // The error box of a drive that is not valid or holds no diskette; false,
 // and no box, for any other error.
 bool drive_error_box(int16_t err, const std::string& drive);
+// Frees the pick list SelGroup.ListTable, if any, and forgets it.
+void free_group_list();
 // WorkDir + "WKSELG" + workstation id + ".TMP".
 std::string sort_file_name();
 

@@ -132,14 +132,6 @@ void report(const Failure& f, const std::string& drive) {
   }
 }
 
-void free_list() {
-  if (SelGroup.ListTable == 0) return;
-  std::string code, mark, desc;
-  int16_t n = 0;
-  (void)SetCodeList(kCLFree, code, mark, desc, n, SelGroup.ListTable);
-  SelGroup.ListTable = 0;
-}
-
 }  // namespace
 
 bool valid_group_code(std::string_view code, int16_t length) noexcept {
@@ -179,6 +171,14 @@ bool drive_error_box(int16_t err, const std::string& drive) {
   return true;
 }
 
+void free_group_list() {
+  if (SelGroup.ListTable == 0) return;
+  std::string code, mark, desc;
+  int16_t n = 0;
+  (void)SetCodeList(kCLFree, code, mark, desc, n, SelGroup.ListTable);
+  SelGroup.ListTable = 0;
+}
+
 std::string sort_file_name() {
   return sys::WorkDir() + "WKSELG" + sys::WorkstationId() + ".TMP";
 }
@@ -190,7 +190,7 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     SelGroup.Current = 0;
     SelGroup.CursorRow = 0;
     SelGroup.ListDrive.clear();
-    free_list();
+    free_group_list();
     const std::string name = sort_file_name();
     const int16_t len16 = SelGroup.CodeLen;
     Failure f;
@@ -219,13 +219,13 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     }
     (void)platform::dos::delete_file(name);
     if (f.any()) {
-      free_list();
+      free_group_list();
       report(f, drive);
       field = 1;
       return f.err != 0 ? f.err : f.status;
     }
     if (!found) {
-      free_list();
+      free_group_list();
       ErrorBox(std::string("No ") + wording_of(SelGroup.Mode) + " exist on " + drive +
                ".|Please enter another drive.");
       if (!values.empty()) values[0] = SelGroup.ScanDrive;
