@@ -16,7 +16,7 @@
 #include "lib/system/text_helpers.h"
 #include "lib/ui/help.h"
 #include "platform/dos/dos.h"
-#include "tests/support/process.h"
+#include "tests/support/installed.h"
 
 namespace {
 
@@ -24,15 +24,7 @@ namespace sys = lib::system;
 
 class MkinstallHelp : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string dir = std::string(std::getenv("TX_TEST_TMP")) + "/install";
-    std::filesystem::remove_all(dir);
-    ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir), 0);
-    ASSERT_EQ(platform::dos::set_drive_map("C=" + dir + "/c"), 0);
-    ASSERT_EQ(platform::dos::change_dir("C:\\VELTAX\\PTPG92"), 0);
-    setenv("WSID", "01", 1);
-    sys::ChainCommon = sys::ChainCommonBlock{};
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(test_support::enter_installation(MKINSTALL)); }
 };
 
 TEST_F(MkinstallHelp, EveryTopicTheScreensAskForIsInBothProductHelpFiles) {

@@ -12,7 +12,7 @@
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
-#include "tests/support/process.h"
+#include "tests/support/installed.h"
 
 namespace {
 
@@ -20,13 +20,7 @@ namespace sys = lib::system;
 using lib::data::BtrieveFar;
 
 TEST(ExceptionHelpFile, StatusTopicsReadBackByTheScreensName) {
-  const std::string dir = std::string(std::getenv("TX_TEST_TMP")) + "/install";
-  std::filesystem::remove_all(dir);
-  ASSERT_EQ(test_support::run_mkinstall(MKINSTALL, dir), 0);
-  ASSERT_EQ(platform::dos::set_drive_map("C=" + dir + "/c"), 0);
-  ASSERT_EQ(platform::dos::change_dir("C:\\VELTAX\\PTPG92"), 0);
-  setenv("WSID", "01", 1);
-  sys::ChainCommon = sys::ChainCommonBlock{};
+  ASSERT_NO_FATAL_FAILURE(test_support::enter_installation(MKINSTALL));
   const std::string help_file = sys::CommonDir() + "TXFSEH" + sys::GetSysField(7);
   EXPECT_EQ(help_file, "C:\\VELTAX\\TXPG92\\TXFSEH32");
 
