@@ -41,6 +41,14 @@ inline void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The strings as the null-ended array exec takes; they must outlive it.
+inline std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 // Starts argv with exactly env; stdin /dev/null, stdout and stderr to the
 // files. A name without a slash is looked for on this process's PATH.
 // Returns the process id, -1 when it could not be started.
@@ -48,12 +56,8 @@ inline pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<st
                    const fs::path& out, const fs::path& err) {
   std::vector<std::string> args = argv_in;
   std::vector<std::string> env = env_in;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = c_strings(args);
+  std::vector<char*> envp = c_strings(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -82,9 +86,7 @@ inline int run(const std::vector<std::string>& argv, const std::vector<std::stri
 // process's settings and stderr, its report to /dev/null; its exit code.
 inline int run_mkinstall(const std::string& mkinstall, const std::string& dir) {
   std::vector<std::string> args = {mkinstall, dir};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = c_strings(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
