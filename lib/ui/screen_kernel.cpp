@@ -14,6 +14,7 @@
 #include "lib/ui/print_dialogs.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/test_trace.h"
+#include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/video.h"
 
@@ -27,6 +28,12 @@ std::string keyboard_wait_key() noexcept {
 }
 void video_beep() noexcept {
   platform::video::beep();
+}
+void video_suspend() noexcept {
+  platform::video::suspend();
+}
+void video_resume() noexcept {
+  platform::video::resume();
 }
 }  // namespace
 
@@ -157,6 +164,8 @@ int16_t InitScreen() noexcept {
   lib::system::SetMessageHook(message_hook);
   lib::system::SetDialogHooks(ErrorBox, AskYN);
   InstallPrintDialogs();
+  // A program run from here gets the terminal and gives it back repainted.
+  platform::dos::set_terminal_hand_over(video_suspend, video_resume);
   return t;
 }
 

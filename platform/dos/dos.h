@@ -301,9 +301,19 @@ std::string getenv_text(std::string_view name);
 // Runs a program file (a DOS path; ".EXE" or ".COM" added when missing)
 // through the drive map with an argument vector and waits for it.
 // exit_code receives its exit code. 0, 53 when the file is missing, 70
-// when it cannot be executed.
+// when it cannot be executed. While the child runs it has the terminal:
+// the hand-over below is called before the start and again after the
+// child ended or failed to start, so the screen is repainted either way.
 [[nodiscard]] int run_program(std::string_view program, const std::vector<std::string>& args,
                               int& exit_code) noexcept;
+
+// The terminal hand-over around a child of run_program. This layer knows
+// no screen: the owner of the screen installs its suspend (give the
+// terminal back) and resume (take it again, repaint every cell) once it
+// has started it; nullptr for either removes the pair. Without one the
+// child simply shares the terminal.
+using TerminalHandOver = void (*)() noexcept;
+void set_terminal_hand_over(TerminalHandOver suspend, TerminalHandOver resume) noexcept;
 
 // Runs a DOS command line without a shell: COPY natively, anything else as
 // a program file (first word, through the drive map as run_program finds

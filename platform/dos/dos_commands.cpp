@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_internal.h"
@@ -209,7 +210,33 @@ int find_program(std::string_view program, ResolvedPath& r) {
   return 0;
 }
 
+TerminalHandOver g_suspend = nullptr;
+TerminalHandOver g_resume = nullptr;
+
+// Gives the terminal to the child for the guard's life: suspended when
+// made, resumed (and so repainted) on every way out, a failed start too.
+class TerminalGuard {
+ public:
+  TerminalGuard() noexcept : resume_(g_suspend != nullptr ? g_resume : nullptr) {
+    if (resume_ != nullptr) g_suspend();
+  }
+  ~TerminalGuard() {
+    if (resume_ != nullptr) resume_();
+  }
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+ private:
+  TerminalHandOver resume_ = nullptr;
+};
+
 }  // namespace
+
+void set_terminal_hand_over(TerminalHandOver suspend, TerminalHandOver resume) noexcept {
+  if (suspend == nullptr || resume == nullptr) suspend = resume = nullptr;
+  g_suspend = suspend;
+  g_resume = resume;
+}
 
 int copy_command(std::string_view args) noexcept {
   try {
@@ -280,6 +307,8 @@ int run_program(std::string_view program, const std::vector<std::string>& args,
       if (cwd_fd.fd >= 0) posix_spawn_file_actions_addfchdir_np(&actions, cwd_fd.fd);
     }
     pid_t pid = 0;
+    std::fflush(nullptr);  // nothing buffered may reach the terminal while the child has it
+    const TerminalGuard terminal;
     const int err =
         posix_spawn(&pid, exec_path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -182,4 +182,42 @@ TEST_F(Programs, ChildStartsInTheCurrentDirectory) {
   EXPECT_EQ(code, 0);
 }
 
+// The terminal goes to the child and comes back: suspend before the start,
+// resume after it, also when the program file cannot be executed.
+std::vector<std::string> g_hand_over;
+void note_suspend() noexcept {
+  g_hand_over.push_back("suspend");
+}
+void note_resume() noexcept {
+  g_hand_over.push_back("resume");
+}
+
+TEST_F(Programs, TerminalHandedToTheChildAndTakenBack) {
+  put("BIN/NOEXEC.EXE", "not a program");
+  fs::permissions(c_ / "BIN" / "NOEXEC.EXE", fs::perms::owner_read | fs::perms::owner_write);
+  set_terminal_hand_over(note_suspend, note_resume);
+  struct Case {
+    const char* program;
+    int result;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"C:\\BIN\\TEST", 0, {"suspend", "resume"}},
+      {"C:\\BIN\\NOEXEC", 70, {"suspend", "resume"}},  // the start fails: a status, repainted
+      {"C:\\BIN\\MISSING", 53, {}},                    // nothing to start: the screen stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    g_hand_over.clear();
+    int code = -1;
+    EXPECT_EQ(run_program(c.program, {}, code), c.result);
+    EXPECT_EQ(g_hand_over, c.calls);
+  }
+  set_terminal_hand_over(nullptr, note_resume);  // half a pair removes it
+  g_hand_over.clear();
+  int code = -1;
+  EXPECT_EQ(run_program("C:\\BIN\\TEST", {}, code), 0);
+  EXPECT_TRUE(g_hand_over.empty());
+}
+
 }  // namespace
