@@ -85,6 +85,10 @@ int write_demo_entities(const InstallLayout& layout, std::string& error);
 // Two operators' configuration (CFG) files and two tax groups' BE files
 // (configuration_files.cpp).
 int write_configuration_files(const InstallLayout& layout, std::string& error);
+// What the utilities work on: install logs, work files of several groups,
+// returns and workstations, laser forms, last year's system, the start
+// batch file (utility_files.cpp; after the directories and the drive map).
+int write_utility_files(const InstallLayout& layout, std::string& error);
 // The built programs under their DOS names (programs.cpp).
 int write_programs(const InstallLayout& layout, std::string& error);
 // The printer definition files, the network print command file and the

@@ -21,18 +21,22 @@ namespace fs = std::filesystem;
 // product) or to the product's system directory (the programs that work
 // on the workstation's control file there, and that the chain of programs
 // starts by name from that current directory).
+// The system log program of the tax year lies in the root of the
+// installations, named "TXSYCL" + the tax year + ".EXE".
+enum class Place { kSystem, kCommon, kRootWithYear };
 struct ProgramFile {
   const char* built;  // below the build tree
   const char* dos_name;
-  bool common;
+  Place place;
 };
 constexpr ProgramFile kPrograms[] = {
-    {"programs/signon/TXSIGNON", "TXSIGNON.EXE", false},
-    {"programs/setup/TXSETUP", "TXSETUP.EXE", false},
-    {"programs/utilities/TXUTIL", "TXUTIL.EXE", false},
-    {"programs/small/txscreen/TXSCREEN", "TXSCREEN.EXE", false},
-    {"programs/small/netprim/NETPRIM", "NETPRIM.EXE", true},
-    {"platform/menu/TXSYMENU", "TXSYMENU.EXE", true},
+    {"programs/signon/TXSIGNON", "TXSIGNON.EXE", Place::kSystem},
+    {"programs/setup/TXSETUP", "TXSETUP.EXE", Place::kSystem},
+    {"programs/utilities/TXUTIL", "TXUTIL.EXE", Place::kSystem},
+    {"programs/small/txscreen/TXSCREEN", "TXSCREEN.EXE", Place::kSystem},
+    {"programs/small/netprim/NETPRIM", "NETPRIM.EXE", Place::kCommon},
+    {"platform/menu/TXSYMENU", "TXSYMENU.EXE", Place::kCommon},
+    {"platform/syslog/TXSYCL", "TXSYCL", Place::kRootWithYear},
 };
 
 // The build tree of this mkinstall: <build>/tools/mkinstall/mkinstall.
@@ -73,8 +77,14 @@ int write_programs(const InstallLayout& layout, std::string& error) {
   for (const ProgramFile& p : kPrograms) {
     const fs::path built = fs::path(tree) / p.built;
     if (access(built.c_str(), X_OK) != 0) continue;  // not built (yet)
-    const std::string dir = layout.host_path(p.common ? layout.common_dir() : layout.system_dir());
-    if (copy_program(built, dir + "/" + p.dos_name, error) != 0) return 1;
+    std::string dir =
+        layout.host_path(p.place == Place::kCommon ? layout.common_dir() : layout.system_dir());
+    std::string name = p.dos_name;
+    if (p.place == Place::kRootWithYear) {
+      dir = layout.host_path(std::string(1, layout.drive) + ":\\" + layout.root);
+      name += layout.tax_year + ".EXE";
+    }
+    if (copy_program(built, dir + "/" + name, error) != 0) return 1;
   }
   return 0;
 }
