@@ -101,9 +101,8 @@ ProcStatus DeleteWorkFileSet(int16_t mask, std::string_view product, std::string
         !ValidPatternValue(PatternValue::kWorkstation, ws)) {
       return TraceError(kBadPatternValue, __LINE__, "TXDELWRK(DeleteWorkFileSet)");
     }
-    const std::vector<std::string> names =
-        WorkFileSetNames(mask, product, group, ret, lib::system::WorkDir(),
-                         lib::system::LaserWorkDir(), ws);
+    const std::vector<std::string> names = WorkFileSetNames(
+        mask, product, group, ret, lib::system::WorkDir(), lib::system::LaserWorkDir(), ws);
     for (const std::string& name : names) {
       std::vector<dos::FoundEntry> found;
       if (dos::find_files(name, 0, found) != 0) continue;
@@ -116,7 +115,8 @@ ProcStatus DeleteWorkFileSet(int16_t mask, std::string_view product, std::string
   }
 }
 
-ProcStatus DeleteWorkFiles(int16_t scope, int16_t mask, std::vector<std::string>& returns) noexcept {
+ProcStatus DeleteWorkFiles(int16_t scope, int16_t mask,
+                           std::vector<std::string>& returns) noexcept {
   try {
     if (!dos::getenv_text("NODEL").empty()) return 0;
     const std::string product = lib::system::TrimRight(lib::system::GetSysField(18));

@@ -50,8 +50,8 @@ ProcStatus read_lines(const std::string& path, std::vector<std::string>& lines) 
     if (rc != 0) break;
     lines.push_back(line);
   }
-  const ProcStatus closed = lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, mode,
-                                                        rec_len, 0);
+  const ProcStatus closed =
+      lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, mode, rec_len, 0);
   return rc != 0 ? rc : closed;
 }
 
@@ -153,8 +153,8 @@ ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept {
     if (!lib::data::ValidPatternValue(lib::data::PatternValue::kState, state) ||
         !lib::data::ValidPatternValue(lib::data::PatternValue::kProduct, product) ||
         !lib::data::ValidPatternValue(lib::data::PatternValue::kYearDigit, digit)) {
-      lib::ui::ErrorBox("Install log not updated: bad product, state or tax year|" + product +
-                        " " + std::string(state) + " " + year);
+      lib::ui::ErrorBox("Install log not updated: bad product, state or tax year|" + product + " " +
+                        std::string(state) + " " + year);
       return -1;
     }
     const std::string base = product + "AX" + std::to_string((digit[0] - '0') + 1) + "100";

@@ -67,8 +67,9 @@ std::vector<Row> order_rows(const std::vector<Row>& built, const std::string& pr
   const Row* federal = nullptr;
   for (const Row& r : built)
     if (r.kind == Kind::kFederal) federal = &r;
-  if (federal != nullptr && !(product == "BF" && cols(federal->text, 47, 64).find_first_not_of(' ') ==
-                                                     std::string::npos)) {
+  if (federal != nullptr &&
+      !(product == "BF" &&
+        cols(federal->text, 47, 64).find_first_not_of(' ') == std::string::npos)) {
     out.push_back(*federal);
   } else {
     federal = nullptr;
@@ -113,8 +114,8 @@ std::string final_form(const Row& r, const std::string& product) {
 // into lines. 0; 53 when it does not exist (its error box shown); another
 // status when it cannot be opened (its error box shown).
 lib::system::ProcStatus read_log(const std::string& dir, std::vector<std::string>& lines) {
-  const std::string name = lib::system::ProductCode() + "AX" +
-                           lib::system::GetSysField(7).substr(0, 1) + "100";
+  const std::string name =
+      lib::system::ProductCode() + "AX" + lib::system::GetSysField(7).substr(0, 1) + "100";
   std::string path = dir.substr(0, 10) + name;
   if (!dos::file_exists(path)) {
     lib::ui::ErrorBox("Install Log File could not be found|" + path + " 0");
@@ -123,8 +124,8 @@ lib::system::ProcStatus read_log(const std::string& dir, std::vector<std::string
   int16_t file_no = 0;
   int16_t mode = 1 | (1 << 8) | (4 << 12);  // input, read, deny none
   int16_t rec_len = 0;
-  lib::system::ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, path,
-                                                           mode, rec_len, lib::data::kDOSMustExist);
+  lib::system::ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, path, mode,
+                                                           rec_len, lib::data::kDOSMustExist);
   if (rc != 0) {
     lib::ui::ErrorBox("Error" + NumText(rc) + " opening Install Log file:|" + path);
     return rc;
@@ -175,10 +176,9 @@ std::string FederalTitle(const std::string& product) {
     const char* title;
   };
   static const Title titles[] = {
-      {"PT", "1040 Federal"},  {"BF", "1041 Federal"},
-      {"BP", "1065 Federal"},  {"BC", "1120 Federal"},
-      {"BS", "1120S Federal"}, {"EW", "Electronic Workpapers Program"},
-      {"EB", "5500 Series"},   {"GT", "709 Program"},
+      {"PT", "1040 Federal"}, {"BF", "1041 Federal"},  {"BP", "1065 Federal"},
+      {"BC", "1120 Federal"}, {"BS", "1120S Federal"}, {"EW", "Electronic Workpapers Program"},
+      {"EB", "5500 Series"},  {"GT", "709 Program"},
   };
   for (const Title& t : titles)
     if (product == t.product) return t.title;
