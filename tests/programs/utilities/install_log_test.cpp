@@ -1,0 +1,164 @@
+// The install log: its columns, the rewrite after forms were deleted, and
+// UpdatePTax on an installation, with a stale work copy, a missing log,
+// and a full or failing disk at every write of the update.
+#include "programs/utilities/install_log.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "util_fixture.h"
+
+namespace {
+
+using namespace programs::utilities;
+using namespace util_test;
+
+TEST(InstallLog, LineColumns) {
+  const InstallLogLine l = ParseInstallLogLine("0013  PTNY01PG     9203 New York module");
+  EXPECT_TRUE(l.valid);
+  EXPECT_EQ(l.product, "PT");
+  EXPECT_EQ(l.state, "NY");
+  EXPECT_EQ(l.module, "01");
+  EXPECT_EQ(l.type, "PG");
+  EXPECT_EQ(l.version, "9203");
+  EXPECT_FALSE(ParseInstallLogLine("9999  PTNY  PG     0000").valid);
+  EXPECT_FALSE(ParseInstallLogLine("-001  PTNY  PG     0000").valid);
+  const InstallLogLine short_line = ParseInstallLogLine("0001  PT");
+  EXPECT_TRUE(short_line.valid);
+  EXPECT_EQ(short_line.state, "  ");
+  EXPECT_EQ(short_line.version, "    ");
+}
+
+// The rewrite for each mode, on New York and federal lines, module lines
+// and another state's lines beside them.
+TEST(InstallLog, RewriteByMode) {
+  const std::vector<std::string> lines = {
+      "0001  PT    LB     9201 fed", "0002  PT    LF     9201 fed",
+      "0011  PTNY  LB     9202 ny",  "0012  PTNY  LI     9202 ny",
+      "0013  PTNY  LF     9202 ny",  "0014  PTNY01LB     9203 module",
+      "0015  PTNJ  LB     9204 nj",  "0016  PTNY  PG     9202 program",
+  };
+  struct Case {
+    int16_t mode;
+    const char* key;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {1,
+       "PTNY",
+       {"0001  PT    LB     9201 fed", "0002  PT    LF     9201 fed", "0011  PTNY  LF     9202 ny",
+        "0013  PTNY  LF     9202 ny", "0014  PTNY01LB     9203 module",
+        "0015  PTNJ  LB     9204 nj", "0016  PTNY  PG     9202 program"}},
+      {2,
+       "PTNY",
+       {"0001  PT    LB     9201 fed", "0002  PT    LF     9201 fed", "0011  PTNY  LI     9202 ny",
+        "0012  PTNY  LI     9202 ny", "0014  PTNY01LB     9203 module",
+        "0015  PTNJ  LB     9204 nj", "0016  PTNY  PG     9202 program"}},
+      {3,
+       "PTNY",
+       {"0001  PT    LB     9201 fed", "0002  PT    LF     9201 fed",
+        "0014  PTNY01LB     9203 module", "0015  PTNJ  LB     9204 nj",
+        "0016  PTNY  PG     9202 program"}},
+      {2,
+       "PT  ",  // the federal part: LB becomes LI, LF goes
+       {"0001  PT    LI     9201 fed", "0011  PTNY  LB     9202 ny", "0012  PTNY  LI     9202 ny",
+        "0013  PTNY  LF     9202 ny", "0014  PTNY01LB     9203 module",
+        "0015  PTNJ  LB     9204 nj", "0016  PTNY  PG     9202 program"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.key);
+    std::string expected;
+    for (const std::string& l : c.kept) expected += l + "\r\n";
+    EXPECT_EQ(RewriteInstallLog(lines, c.mode, c.key), expected);
+  }
+  // Only the matched item's type changes, not an "LB" earlier in the line.
+  EXPECT_EQ(RewriteInstallLog({"LB01  PTNY  LB     9202"}, 1, "PTNY"),
+            "LB01  PTNY  LF     9202\r\n");
+}
+
+class UpdateLog : public UtilFixture {
+ protected:
+  void SetUp() override { Install(); }
+  std::string log() const { return read_host(host("VELTAX/PTAX3100")); }
+};
+
+TEST_F(UpdateLog, RewritesTheLogAndLeavesNoWorkCopy) {
+  const std::string before = log();
+  ASSERT_EQ(UpdatePTax(3, "NY"), 0);
+  const std::string after = log();
+  EXPECT_EQ(after.find("PTNY  LB"), std::string::npos);
+  EXPECT_NE(after.find("PTNY01LB"), std::string::npos);  // module lines stay
+  EXPECT_NE(after.find("PTNY  PG"), std::string::npos);
+  EXPECT_EQ(after.size(),
+            before.size() - std::string("0011  PTNY  LB     9202 New York laser forms\r\n").size());
+  EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
+  EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(UpdateLog, AStaleWorkCopyIsNeverTakenForAFreshOne) {
+  // A work copy an earlier run left behind, which says nothing of New York.
+  std::ofstream(host("VELTAX/PTWK92/PTAX3100.01"), std::ios::binary)
+      << "0001  PT    PG     0001\r\n";
+  ASSERT_EQ(UpdatePTax(1, "NJ"), 0);
+  const std::string after = log();
+  EXPECT_NE(after.find("PTNY  LB"), std::string::npos);  // the real log was the source
+  EXPECT_EQ(after.find("PTNJ  LI"), std::string::npos);
+  EXPECT_NE(after.find("PTNJ  LF"), std::string::npos);
+  EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
+}
+
+TEST_F(UpdateLog, NothingDoneWithoutALogOrWithABadState) {
+  keys() = {kEnter, kEnter, kEnter};
+  EXPECT_EQ(UpdatePTax(3, "  "), -1);  // blank state: no box
+  EXPECT_EQ(UpdatePTax(3, "N*"), -1);  // a pattern character: refused with a box
+  EXPECT_EQ(beeps(), 1);
+  fs::remove(host("VELTAX/PTAX3100"));
+  EXPECT_EQ(UpdatePTax(3, "NY"), -1);
+  EXPECT_EQ(beeps(), 2);
+  EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
+}
+
+// ENOSPC or EIO at write number n of the whole update (the copy to the
+// work copy, then the new log): the old log stays whole, byte for byte,
+// and no work copy is left; once no write fails, the log is rewritten.
+int g_write_calls = 0;
+int g_fail_at = 0;
+int g_errno = 0;
+long failing_write(int fd, const void* buf, unsigned long n) {
+  if (++g_write_calls == g_fail_at) {
+    errno = g_errno;
+    return -1;
+  }
+  return ::write(fd, buf, n);
+}
+
+TEST_F(UpdateLog, DiskFullOrIoErrorOnEveryWriteLeavesTheOldLogWhole) {
+  const std::string before = log();
+  for (int err : {ENOSPC, EIO}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("errno " + std::to_string(err) + " at write " + std::to_string(n));
+      ASSERT_LT(n, 50);
+      std::ofstream(host("VELTAX/PTAX3100"), std::ios::binary) << before;
+      g_write_calls = 0;
+      g_fail_at = n;
+      g_errno = err;
+      platform::dos::host_calls().write = &failing_write;
+      keys().assign(4, kEnter);
+      const ProcStatus rc = UpdatePTax(3, "NY");
+      platform::dos::reset_host_calls();
+      EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
+      if (g_write_calls < n) {  // no write failed: the update went through
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(log().find("PTNY  LB"), std::string::npos);
+        EXPECT_GT(n, 2);  // the copy and the new log each wrote at least once
+        break;
+      }
+      EXPECT_NE(rc, 0);
+      EXPECT_EQ(log(), before);
+    }
+  }
+}
+
+}  // namespace
