@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/data/bc_file.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -128,6 +129,16 @@ ProcStatus DeleteWorkFiles(int16_t scope, int16_t mask,
       case 2:
         return DeleteWorkFileSet(mask, product, group, "???");
       case 3: {
+        if (returns.size() <= 1) {  // no list given: the group's BC file holds it
+          int16_t file_no = 0;
+          std::string name;
+          ProcStatus rc = OpenCloseBCFile(2, file_no, name);
+          if (rc != 0) return rc;
+          std::vector<int32_t> values;
+          rc = GetBCList(file_no, values, returns);
+          (void)OpenCloseBCFile(1, file_no, name);
+          if (rc != 0) return rc;
+        }
         for (size_t i = 1; i < returns.size(); ++i) {
           const ProcStatus rc =
               DeleteWorkFileSet(mask, product, group, lib::system::TrimRight(returns[i]));
