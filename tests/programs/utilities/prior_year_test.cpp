@@ -1,0 +1,155 @@
+// Removing the prior year's system on an installation: the normal
+// removal beside this year's system on the same root, a root of its own
+// that goes whole, one that holds something else and stays, refusals for
+// directories that must not be removed, and Cancel.
+#include <string>
+#include <vector>
+
+#include "lib/system/control_record.h"
+#include "programs/utilities/utilities.h"
+#include "util_fixture.h"
+
+namespace {
+
+using namespace programs::utilities;
+using namespace util_test;
+
+class PriorYear : public UtilFixture {
+ protected:
+  void SetUp() override {
+    Install(true);
+    journal_ = dir_ / "journal.txt";
+    setenv("TXSYSLOG", journal_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TXSYSLOG");
+    UtilFixture::TearDown();
+  }
+  int journal_lines() const {
+    const std::string text = read_host(journal_);
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+  }
+  // The prior-year directory from its three fields.
+  void prior(const std::string& root, const std::string& name, const std::string& drive = "C") {
+    lib::system::PutSysField(68, root, "");
+    lib::system::PutSysField(69, name, "");
+    lib::system::PutSysField(70, drive, "");
+  }
+  fs::path journal_;
+};
+
+const std::vector<std::string> kConfirm = {kTab, kEnter};  // "OK" in the warning
+
+TEST_F(PriorYear, RemovesLastYearBesideThisYearsSystem) {
+  keys().assign(kConfirm.begin(), kConfirm.end());
+  ASSERT_EQ(RemovePriorYear(), 0);
+  for (const char* gone : {"VELTAX/PTPG91", "VELTAX/PTLS91", "VELTAX/PTDT91", "VELTAX/TXPG91",
+                           "VELTAX/LASR91", "VELTAX/PTAX2100"}) {
+    EXPECT_FALSE(has(gone)) << gone;
+  }
+  // This year's system shares the root: root, its files and the start
+  // batch file stay.
+  for (const char* kept : {"VELTAX/PTPG92/PTFDSC01", "VELTAX/TXPG92", "VELTAX/PTAX3100",
+                           "VELTAX/TXSYCL92.EXE", "VELDO.BAT", "VELTAX/PTWK92/PLABC001.TMP"}) {
+    EXPECT_TRUE(has(kept)) << kept;
+  }
+  EXPECT_EQ(journal_lines(), 1);  // the log program ran once
+  EXPECT_NE(read_host(journal_).find("TXSYCL92.EXE"), std::string::npos);
+  EXPECT_EQ(platform::dos::current_drive(), 3);
+}
+
+TEST_F(PriorYear, AnotherProductOfThatYearKeepsTheSharedDirectories) {
+  fs::create_directories(host("VELTAX/BCPG91"));
+  keys().assign(kConfirm.begin(), kConfirm.end());
+  ASSERT_EQ(RemovePriorYear(), 0);
+  EXPECT_FALSE(has("VELTAX/PTPG91"));
+  EXPECT_TRUE(has("VELTAX/TXPG91/TXFDSCTL"));
+  EXPECT_TRUE(has("VELTAX/LASR91/TXCM1001.FRM"));
+}
+
+// A root of its own: nothing of any year left, so it goes with its files,
+// and the start batch file with it; a root holding another directory
+// stays, files and all, and so does the batch file.
+TEST_F(PriorYear, ARootOfItsOwnGoesWholeOrStays) {
+  for (bool other_dir : {false, true}) {
+    SCOPED_TRACE(other_dir ? "root holds another directory" : "root of the prior year only");
+    fs::create_directories(host("OLDTAX/PTPG91"));
+    fs::create_directories(host("OLDTAX/PTLS91"));
+    std::ofstream(host("OLDTAX/PTPG91/TXUTIL.EXE")) << "x";
+    std::ofstream(host("OLDTAX/README.TXT")) << "x";
+    std::ofstream(host("OLDTAX/PTAX2100")) << "x";
+    if (other_dir) fs::create_directories(host("OLDTAX/BACKUP"));
+    std::ofstream(host("VELDO.BAT")) << "x";
+    prior("OLDTAX", "\\PTPG91");
+    keys().assign(kConfirm.begin(), kConfirm.end());
+    ASSERT_EQ(RemovePriorYear(), 0);
+    EXPECT_FALSE(has("OLDTAX/PTPG91"));
+    EXPECT_FALSE(has("OLDTAX/PTAX2100"));
+    EXPECT_EQ(has("OLDTAX"), other_dir);
+    EXPECT_EQ(has("OLDTAX/README.TXT"), other_dir);
+    EXPECT_EQ(has("VELDO.BAT"), other_dir);
+    EXPECT_TRUE(has("VELTAX/PTPG91"));  // the other root is not touched
+    fs::remove_all(host("OLDTAX"));
+  }
+}
+
+TEST_F(PriorYear, RefusesDirectoriesThatMustNotBeRemoved) {
+  struct Case {
+    const char* root;
+    const char* name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "\\", "the drive's root"},
+      {"VELTAX", "", "the root of the installations"},
+      {"VELTAX", "\\PTPG92", "this year's system"},
+      {"VELTAX", "\\PTPG93", "a later year"},
+      {"VELTAX", "\\BCPG91", "another product"},
+      {"VELTAX", "\\PTDT91", "not a program directory"},
+      {"VELTAX", "\\PT*G91", "a wildcard"},
+      {"VEL", "\\PTPG91", "a short root"},
+      {"VELTAX", "\\PTPG9", "a short year"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    prior(c.root, c.name);
+    keys().assign({kEnter, kTab, kEnter});  // the error box; a confirmation never asked
+    const int before = beeps();
+    ASSERT_EQ(RemovePriorYear(), 0);
+    EXPECT_EQ(beeps(), before + 1);
+    EXPECT_FALSE(keys().empty());  // no warning box was shown
+  }
+  // This year's work directory set up below last year's data directory.
+  prior("VELTAX", "\\PTPG91");
+  lib::system::PutSysField(60, "\\PTDT91\\WK", "");
+  EXPECT_NE(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
+  lib::system::PutSysField(60, "\\PTWK92", "");
+  EXPECT_EQ(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
+  EXPECT_TRUE(has("VELTAX/PTPG91"));
+  EXPECT_TRUE(has("VELTAX/PTPG92"));
+  EXPECT_TRUE(has("VELTAX/PTAX2100"));
+  EXPECT_EQ(journal_lines(), 0);
+}
+
+TEST_F(PriorYear, CancelOrNoDriveDeletesNothing) {
+  keys() = {kEnter};  // "Cancel"
+  ASSERT_EQ(RemovePriorYear(), 0);
+  EXPECT_TRUE(has("VELTAX/PTPG91"));
+  lib::system::PutSysField(70, "", "");
+  keys() = {kEnter};
+  ASSERT_EQ(RemovePriorYear(), 0);
+  EXPECT_TRUE(has("VELTAX/PTPG91"));
+  EXPECT_TRUE(has("VELTAX/PTAX2100"));
+  EXPECT_EQ(journal_lines(), 0);
+}
+
+TEST(FormsDirectory, RealDirectoriesOnly) {
+  EXPECT_FALSE(IsFormsDirectory(""));
+  EXPECT_FALSE(IsFormsDirectory("C:"));
+  EXPECT_FALSE(IsFormsDirectory("C:\\"));
+  EXPECT_FALSE(IsFormsDirectory("C:\\\\"));
+}
+
+}  // namespace
