@@ -18,9 +18,9 @@ namespace {
 namespace dos = platform::dos;
 using lib::system::TraceError;
 
-bool all_of(std::string_view s, bool letters, bool digits) {
+bool all_of(std::string_view s, bool letters, bool digits, bool underscore = false) {
   for (char c : s) {
-    const bool letter = c >= 'A' && c <= 'Z';
+    const bool letter = (c >= 'A' && c <= 'Z') || (underscore && c == '_');
     const bool digit = c >= '0' && c <= '9';
     if (!((letters && letter) || (digits && digit))) return false;
   }
@@ -32,7 +32,7 @@ bool all_of(std::string_view s, bool letters, bool digits) {
 bool ValidPatternValue(PatternValue kind, std::string_view v) noexcept {
   switch (kind) {
     case PatternValue::kGroup:
-      return (v.size() == 3 || v.size() == 6) && all_of(v, true, true);
+      return (v.size() == 3 || v.size() == 6) && all_of(v, true, true, true);
     case PatternValue::kState:
     case PatternValue::kProduct:
       return v.size() == 2 && all_of(v, true, false);

@@ -18,7 +18,9 @@ namespace lib::data {
 using lib::system::ProcStatus;
 
 // What a value of a deletion pattern must look like:
-//   kGroup        3 or 6 letters or digits (a tax group code)
+//   kGroup        3 or 6 letters or digits (a tax group code); "_" also,
+//                 which the code fields fill short codes with ("_AB") and
+//                 which a DOS pattern takes literally
 //   kState        2 letters (a state code; "FD" the federal part)
 //   kYear         2 digits (a tax year)
 //   kYearDigit    1 digit (the tax year's last digit)

@@ -21,17 +21,18 @@ TEST(PatternValues, OnlyPlainCodesOfTheirLength) {
   };
   const Case cases[] = {
       {PatternValue::kGroup, "ABC", true},       {PatternValue::kGroup, "SMITH1", true},
-      {PatternValue::kGroup, "AB", false},       {PatternValue::kGroup, "A?C", false},
-      {PatternValue::kGroup, "*", false},        {PatternValue::kGroup, "A\\C", false},
-      {PatternValue::kGroup, "abc", false},      {PatternValue::kGroup, "ABCD", false},
-      {PatternValue::kState, "NY", true},        {PatternValue::kState, "N1", false},
-      {PatternValue::kState, "??", false},       {PatternValue::kYear, "92", true},
-      {PatternValue::kYear, "9?", false},        {PatternValue::kYearDigit, "2", true},
-      {PatternValue::kYearDigit, "", false},     {PatternValue::kProduct, "PT", true},
-      {PatternValue::kProduct, "P*", false},     {PatternValue::kReturn, "???", true},
-      {PatternValue::kReturn, "001", true},      {PatternValue::kReturn, "0*", false},
-      {PatternValue::kWorkstation, "", true},    {PatternValue::kWorkstation, "01", true},
-      {PatternValue::kWorkstation, "TL", false}, {PatternValue::kWorkstation, "0?", false},
+      {PatternValue::kGroup, "_AB", true},       {PatternValue::kGroup, "AB", false},
+      {PatternValue::kGroup, "A?C", false},      {PatternValue::kGroup, "*", false},
+      {PatternValue::kGroup, "A\\C", false},     {PatternValue::kGroup, "abc", false},
+      {PatternValue::kGroup, "ABCD", false},     {PatternValue::kState, "NY", true},
+      {PatternValue::kState, "N1", false},       {PatternValue::kState, "??", false},
+      {PatternValue::kYear, "92", true},         {PatternValue::kYear, "9?", false},
+      {PatternValue::kYearDigit, "2", true},     {PatternValue::kYearDigit, "", false},
+      {PatternValue::kProduct, "PT", true},      {PatternValue::kProduct, "P*", false},
+      {PatternValue::kReturn, "???", true},      {PatternValue::kReturn, "001", true},
+      {PatternValue::kReturn, "0*", false},      {PatternValue::kWorkstation, "", true},
+      {PatternValue::kWorkstation, "01", true},  {PatternValue::kWorkstation, "TL", false},
+      {PatternValue::kWorkstation, "0?", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidPatternValue(c.kind, c.value), c.ok) << c.value;
 }
