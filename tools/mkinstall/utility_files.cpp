@@ -166,6 +166,32 @@ int write_record_files(const InstallLayout& l, std::string& error) {
   return 0;
 }
 
+// The entity files of groups ABC and XYZ in the group data directory, in
+// the layout of demo_entities.cpp: in ABC the second entity's calculation
+// lock is set (bytes 403-404 = 1, a calculation running elsewhere), in XYZ
+// none is.
+int write_entity_files(const InstallLayout& l, std::string& error) {
+  RecordFileSpec spec;
+  spec.record_length = 116;
+  spec.keys = 1;
+  spec.variable_length = true;
+  spec.segments = {RecordKeySegment{1, 14, false, true, false, 0}};
+  const std::string dir = l.dos_dir(l.dir_name(l.product, "DT", l.tax_year));
+  for (const std::string g : {"ABC", "XYZ"}) {
+    std::vector<std::string> records;
+    for (const char* tin : {"123456789", "234567890"}) {
+      std::string r = std::string("E") + tin + "    " + "ENTITY " + tin;
+      r.resize(404, ' ');
+      const bool locked = g == "ABC" && std::string(tin) == "234567890";
+      r[402] = locked ? '\x01' : '\0';
+      r[403] = '\0';
+      records.push_back(r);
+    }
+    if (write_record_file(dir + "\\BE" + g + ".BTV", spec, records, error) != 0) return 1;
+  }
+  return 0;
+}
+
 // The laser forms and interview sheets: y is the tax year's last digit.
 std::vector<FileSet> laser_form_sets(const InstallLayout& l) {
   const std::string p = l.product;
@@ -225,7 +251,7 @@ int write_utility_files(const InstallLayout& l, std::string& error) {
   }
   for (const FileSet& s : sets)
     if (write_set(l, s, error) != 0) return 1;
-  if (write_record_files(l, error) != 0) return 1;
+  if (write_record_files(l, error) != 0 || write_entity_files(l, error) != 0) return 1;
   // The start batch file in the drive's root.
   return write_host_file(l.drive_root + "/VELDO.BAT",
                          "@echo off\r\ncd \\" + l.root + "\\" +

@@ -49,14 +49,18 @@ class TxUtil : public ::testing::Test {
     const fs::path dump = dir_ / "dump.txt";
     std::ofstream(keys) << script << "\n";
     fs::remove(dump);
-    std::vector<std::string> env = {"TXDRIVES=C=" + c_.string() + ";F=" + c_.string() + ",remote",
-                                    "TXCURDIR=C:\\VELTAX\\PTPG92",
-                                    "WSID=01",
-                                    "PATH=/usr/bin:/bin",
-                                    "TXKEYS=" + keys.string(),
-                                    "TXSCREENDUMP=" + dump.string(),
-                                    "TXVIDEO=colour",
-                                    "TXSYSLOG=" + (dir_ / "journal.txt").string()};
+    // F: is a network drive holding the work directories at its root, as
+    // the directory builders name them on a drive other than the system's
+    // (F:\PTWK92, F:\PTLW92): the folder of C:\VELTAX.
+    std::vector<std::string> env = {
+        "TXDRIVES=C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() + ",remote",
+        "TXCURDIR=C:\\VELTAX\\PTPG92",
+        "WSID=01",
+        "PATH=/usr/bin:/bin",
+        "TXKEYS=" + keys.string(),
+        "TXSCREENDUMP=" + dump.string(),
+        "TXVIDEO=colour",
+        "TXSYSLOG=" + (dir_ / "journal.txt").string()};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<std::string> argv = {(c_ / "VELTAX/PTPG92/TXUTIL.EXE").string()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -1,0 +1,89 @@
+// Delete Work Files with groups (TXUTIL headless): one group and several
+// from the Select Group screen, NODEL, and on a network drive the warning
+// for a group whose entity file shows a calculation running elsewhere.
+// The fixture: groups ABC and XYZ with returns 001 and 002; ABC's entity
+// file holds a calculation lock; drive F: is the same disk as a network
+// drive (the folder of C:\VELTAX, see txutil_run.h).
+#include <string>
+
+#include "txutil_run.h"
+
+namespace {
+
+using namespace txutil_run;
+using screen_dumps::find_dump;
+using screen_dumps::shows;
+
+const char* kCalcFiles[] = {"PTWK92/PLABC001.TMP", "PTWK92/AOABC002.PRE", "PTWK92/BCABC_01.TMP",
+                            "PTLW92/SPABC001.TMP", "PTLW92/PTEOVABC"};
+const char* kSavedFiles[] = {"PTLW92/SVABC001.BTV", "PTLW92/SVABC002.PRE", "PTLW92/PTEFTABC"};
+
+std::string xyz(std::string path) {
+  return path.replace(path.find("ABC"), 3, "XYZ");
+}
+
+TEST_F(TxUtil, CalculationWorkfilesOfOneGroup) {
+  const Result r = run({"401"}, "\"X\"{F5} {Tab}{Enter}{F5}");
+  ends_on_menu_message(r);
+  EXPECT_GE(find_dump(r.dumps, "Select Workfiles to Delete"), 0);
+  for (const char* f : kCalcFiles) {
+    EXPECT_FALSE(has(std::string("VELTAX/") + f)) << f;
+    EXPECT_TRUE(has("VELTAX/" + xyz(f))) << xyz(f);
+  }
+  for (const char* f : kSavedFiles) EXPECT_TRUE(has(std::string("VELTAX/") + f)) << f;
+  EXPECT_TRUE(has("VELTAX/PTWK92/BCABC_02.TMP"));  // another workstation's
+}
+
+TEST_F(TxUtil, BothKindsOfSeveralGroups) {
+  const Result r = run({"401"}, "\"X\"{Tab}\"X\"{F5} {Tab}{Enter}{Enter}{F5}");
+  ends_on_menu_message(r);
+  for (const char* f : kCalcFiles) {
+    EXPECT_FALSE(has(std::string("VELTAX/") + f)) << f;
+    EXPECT_FALSE(has("VELTAX/" + xyz(f))) << xyz(f);
+  }
+  for (const char* f : kSavedFiles) {
+    EXPECT_FALSE(has(std::string("VELTAX/") + f)) << f;
+    EXPECT_FALSE(has("VELTAX/" + xyz(f))) << xyz(f);
+  }
+  EXPECT_TRUE(has("VELTAX/PTWK92/WKVERS01.TMP"));  // system work files not chosen
+}
+
+TEST_F(TxUtil, NodelKeepsTheSetsButNotTheRest) {
+  const Result r =
+      run({"401"}, "\"X\"{Tab}\"X\"{Tab}\"X\"{Tab}\"X\"{F5} {Tab}{Enter}{F5}", {"NODEL=1"});
+  ends_on_menu_message(r);
+  for (const char* f : kCalcFiles) EXPECT_TRUE(has(std::string("VELTAX/") + f)) << f;
+  for (const char* f : kSavedFiles) EXPECT_TRUE(has(std::string("VELTAX/") + f)) << f;
+  EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/WKVERS01.TMP"));
+}
+
+// Drive F: is a network drive: ABC's calculation lock brings the warning;
+// "No" keeps its files, "Yes" deletes them. XYZ has no lock: no warning.
+TEST_F(TxUtil, CalculationLockWarningOnANetworkDrive) {
+  const char* choose_both_on_f = "\"X\"{F5} \"F\"{Tab}{Enter}{Enter}{F5}";
+  Result r = run({"401"}, std::string(choose_both_on_f) + "{Tab}{Enter}");  // "No"
+  ends_on_menu_message(r);
+  const int w = find_dump(r.dumps, "One or more TINs in group ABC has an active calc lock");
+  ASSERT_GE(w, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "Do you still wish to delete this group?"));
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "<Yes>"));
+  EXPECT_LT(find_dump(r.dumps, "group XYZ"), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLXYZ001.TMP"));
+  r = run({"401"}, std::string("\"X\"{F5} \"F\"{Tab}{Enter}{F5}") + "{Enter}");  // "Yes"
+  ends_on_menu_message(r);
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC001.TMP"));
+}
+
+TEST_F(TxUtil, MissingEntityFileOnANetworkDriveAsksToo) {
+  fs::remove(c_ / "VELTAX/PTDT92/BEXYZ.BTV");
+  const Result r = run({"401"}, "\"X\"{F5} \"F\"{Tab}{Down}{Enter}{F5}{Tab}{Enter}");  // XYZ; "No"
+  ends_on_menu_message(r);
+  EXPECT_GE(find_dump(r.dumps, "(BEstatus= 19012)"), 0);
+  EXPECT_GE(find_dump(r.dumps, "at this time for group XYZ."), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLXYZ001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
+}
+
+}  // namespace
