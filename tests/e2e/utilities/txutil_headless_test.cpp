@@ -13,8 +13,9 @@ using screen_dumps::find_dump;
 using screen_dumps::shows;
 
 TEST_F(TxUtil, VersionsInAWindow) {
-  const Result r = run({"406"}, "{Esc}");
+  const Result r = run({"406"}, "{F1}{Esc}{Esc}");  // F1: the help topic "VERS"
   ends_on_menu_message(r);
+  EXPECT_GE(find_dump(r.dumps, "INSTALLED MODULE VERSIONS"), 0);
   const int w = find_dump(r.dumps, "Module Versions of Installed Software");
   ASSERT_GE(w, 0);
   const Dump& d = r.dumps[static_cast<size_t>(w)];
@@ -60,8 +61,9 @@ TEST_F(TxUtil, SystemWorkfilesOfThisWorkstationOnly) {
 }
 
 TEST_F(TxUtil, NoOptionKeepsTheFormEscLeavesIt) {
-  const Result r = run({"401"}, "{F5}{Esc}");
+  const Result r = run({"401"}, "{F1}{Esc}{F5}{Esc}");
   ends_on_menu_message(r);
+  EXPECT_GE(find_dump(r.dumps, "DELETE WORK FILES"), 0);           // F1: the topic "DELW1"
   EXPECT_GE(find_dump(r.dumps, "Delete Workfile Options", 1), 1);  // shown again after F5
   EXPECT_TRUE(has("VELTAX/PTWK92/WKVERS01.TMP"));
 }
@@ -134,8 +136,10 @@ TEST_F(TxUtil, CommonLaserForms) {
 
 TEST_F(TxUtil, CancelInTheWarningDeletesNothing) {
   const std::string log = file("VELTAX/PTAX3100");
-  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Down}{Enter}{F5}{Enter}");
+  const Result r =
+      run({"409"}, std::string("{F1}{Esc}") + kBothOptions + "{Down}{Down}{Enter}{F5}{Enter}");
   ends_on_menu_message(r);
+  EXPECT_GE(find_dump(r.dumps, "DELETE LASER FORMS"), 0);  // F1: the topic "DELL1"
   EXPECT_TRUE(has("VELTAX/PTLS92/TXNY2001.FRM"));
   EXPECT_TRUE(has("VELTAX/PTLS92/PTNYI001.FRM"));
   EXPECT_EQ(file("VELTAX/PTAX3100"), log);
