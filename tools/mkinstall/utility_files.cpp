@@ -116,7 +116,7 @@ int write_set(const InstallLayout& l, const FileSet& set, std::string& error) {
   return 0;
 }
 
-// Work files of groups ABC and XYZ, returns 001 and 002, workstations 01
+// Work files of groups ACM and SMI, returns 001 and 002, workstations 01
 // and 02 (whatever workstation this installation is for, so that files of
 // another workstation are always there to be left alone).
 std::vector<FileSet> work_file_sets(const InstallLayout& l) {
@@ -125,7 +125,7 @@ std::vector<FileSet> work_file_sets(const InstallLayout& l) {
   const std::string lw = l.dos_dir(l.dir_name(p, "LW", l.tax_year));
   FileSet work{w, {}, {}};
   FileSet laser{lw, {}, {}};
-  for (const std::string g : {"ABC", "XYZ"}) {
+  for (const std::string g : {"ACM", "SMI"}) {
     for (const std::string r : {"001", "002"}) {
       for (const char* n : {"AO", "BD", "BW", "PL", "RD", "SO"})
         work.names.push_back(n + g + r + ".TMP");
@@ -159,17 +159,18 @@ int write_record_files(const InstallLayout& l, std::string& error) {
   const std::vector<std::string> records = {std::string("000000001   ") + std::string(52, ' ')};
   std::vector<std::string> files;
   for (const std::string ws : {"01", "02"}) files.push_back(w + "\\BECON" + ws + ".BTV");
-  for (const std::string g : {"ABC", "XYZ"})
+  for (const std::string g : {"ACM", "SMI"})
     for (const std::string r : {"001", "002"}) files.push_back(lw + "\\SV" + g + r + ".BTV");
   for (const std::string& f : files)
     if (write_record_file(f, spec, records, error) != 0) return 1;
   return 0;
 }
 
-// The entity files of groups ABC and XYZ in the group data directory, in
-// the layout of demo_entities.cpp: in ABC the second entity's calculation
-// lock is set (bytes 403-404 = 1, a calculation running elsewhere), in XYZ
-// none is.
+// The entity files of groups ACM and SMI (the groups of the configuration
+// files, whose empty BE files are given entities here) in the group data
+// directory, in the layout of demo_entities.cpp: in ACM the second
+// entity's calculation lock is set (bytes 403-404 = 1, a calculation
+// running elsewhere), in SMI none is.
 int write_entity_files(const InstallLayout& l, std::string& error) {
   RecordFileSpec spec;
   spec.record_length = 116;
@@ -177,12 +178,12 @@ int write_entity_files(const InstallLayout& l, std::string& error) {
   spec.variable_length = true;
   spec.segments = {RecordKeySegment{1, 14, false, true, false, 0}};
   const std::string dir = l.dos_dir(l.dir_name(l.product, "DT", l.tax_year));
-  for (const std::string g : {"ABC", "XYZ"}) {
+  for (const std::string g : {"ACM", "SMI"}) {
     std::vector<std::string> records;
     for (const char* tin : {"123456789", "234567890"}) {
       std::string r = std::string("E") + tin + "    " + "ENTITY " + tin;
       r.resize(404, ' ');
-      const bool locked = g == "ABC" && std::string(tin) == "234567890";
+      const bool locked = g == "ACM" && std::string(tin) == "234567890";
       r[402] = locked ? '\x01' : '\0';
       r[403] = '\0';
       records.push_back(r);
@@ -223,7 +224,7 @@ std::vector<FileSet> prior_year_sets(const InstallLayout& l) {
       {l.dos_dir(l.dir_name(p, "LS", yy)),
        {"TXNY" + y + "001.FRM", p + "NYI001.FRM"},
        {"TXFD" + y + "001.FRM"}},
-      {l.dos_dir(l.dir_name(p, "DT", yy)), {"BEABC.BTV", "BEXYZ.BTV"}, {}},
+      {l.dos_dir(l.dir_name(p, "DT", yy)), {"BEACM.BTV", "BESMI.BTV"}, {}},
       {l.dos_dir(l.dir_name("TX", "PG", yy)), {"TXSYMENU.EXE", "TXFDSCTL"}, {}},
       {l.dos_dir(l.dir_name("LA", "SR", yy)), {"TXCM" + y + "001.FRM"}, {}},
   };

@@ -1,7 +1,7 @@
 // Delete Work Files with groups (TXUTIL headless): one group and several
 // from the Select Group screen, NODEL, and on a network drive the warning
 // for a group whose entity file shows a calculation running elsewhere.
-// The fixture: groups ABC and XYZ with returns 001 and 002; ABC's entity
+// The fixture: groups ACM and SMI with returns 001 and 002; ACM's entity
 // file holds a calculation lock; drive F: is the same disk as a network
 // drive (the folder of C:\VELTAX, see txutil_run.h).
 #include <string>
@@ -14,12 +14,12 @@ using namespace txutil_run;
 using screen_dumps::find_dump;
 using screen_dumps::shows;
 
-const char* kCalcFiles[] = {"PTWK92/PLABC001.TMP", "PTWK92/AOABC002.PRE", "PTWK92/BCABC_01.TMP",
-                            "PTLW92/SPABC001.TMP", "PTLW92/PTEOVABC"};
-const char* kSavedFiles[] = {"PTLW92/SVABC001.BTV", "PTLW92/SVABC002.PRE", "PTLW92/PTEFTABC"};
+const char* kCalcFiles[] = {"PTWK92/PLACM001.TMP", "PTWK92/AOACM002.PRE", "PTWK92/BCACM_01.TMP",
+                            "PTLW92/SPACM001.TMP", "PTLW92/PTEOVACM"};
+const char* kSavedFiles[] = {"PTLW92/SVACM001.BTV", "PTLW92/SVACM002.PRE", "PTLW92/PTEFTACM"};
 
 std::string xyz(std::string path) {
-  return path.replace(path.find("ABC"), 3, "XYZ");
+  return path.replace(path.find("ACM"), 3, "SMI");
 }
 
 TEST_F(TxUtil, CalculationWorkfilesOfOneGroup) {
@@ -31,7 +31,7 @@ TEST_F(TxUtil, CalculationWorkfilesOfOneGroup) {
     EXPECT_TRUE(has("VELTAX/" + xyz(f))) << xyz(f);
   }
   for (const char* f : kSavedFiles) EXPECT_TRUE(has(std::string("VELTAX/") + f)) << f;
-  EXPECT_TRUE(has("VELTAX/PTWK92/BCABC_02.TMP"));  // another workstation's
+  EXPECT_TRUE(has("VELTAX/PTWK92/BCACM_02.TMP"));  // another workstation's
 }
 
 TEST_F(TxUtil, BothKindsOfSeveralGroups) {
@@ -58,32 +58,32 @@ TEST_F(TxUtil, NodelKeepsTheSetsButNotTheRest) {
   EXPECT_FALSE(has("VELTAX/PTWK92/WKVERS01.TMP"));
 }
 
-// Drive F: is a network drive: ABC's calculation lock brings the warning;
-// "No" keeps its files, "Yes" deletes them. XYZ has no lock: no warning.
+// Drive F: is a network drive: ACM's calculation lock brings the warning;
+// "No" keeps its files, "Yes" deletes them. SMI has no lock: no warning.
 TEST_F(TxUtil, CalculationLockWarningOnANetworkDrive) {
   const char* choose_both_on_f = "\"X\"{F5} \"F\"{Tab}{Enter}{Enter}{F5}";
   Result r = run({"401"}, std::string(choose_both_on_f) + "{Tab}{Enter}");  // "No"
   ends_on_menu_message(r);
-  const int w = find_dump(r.dumps, "One or more TINs in group ABC has an active calc lock");
+  const int w = find_dump(r.dumps, "One or more TINs in group ACM has an active calc lock");
   ASSERT_GE(w, 0);
   EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "Do you still wish to delete this group?"));
   EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "<Yes>"));
-  EXPECT_LT(find_dump(r.dumps, "group XYZ"), 0);
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLXYZ001.TMP"));
+  EXPECT_LT(find_dump(r.dumps, "group SMI"), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLSMI001.TMP"));
   r = run({"401"}, std::string("\"X\"{F5} \"F\"{Tab}{Enter}{F5}") + "{Enter}");  // "Yes"
   ends_on_menu_message(r);
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC001.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLACM001.TMP"));
 }
 
 TEST_F(TxUtil, MissingEntityFileOnANetworkDriveAsksToo) {
-  fs::remove(c_ / "VELTAX/PTDT92/BEXYZ.BTV");
-  const Result r = run({"401"}, "\"X\"{F5} \"F\"{Tab}{Down}{Enter}{F5}{Tab}{Enter}");  // XYZ; "No"
+  fs::remove(c_ / "VELTAX/PTDT92/BESMI.BTV");
+  const Result r = run({"401"}, "\"X\"{F5} \"F\"{Tab}{Down}{Enter}{F5}{Tab}{Enter}");  // SMI; "No"
   ends_on_menu_message(r);
   EXPECT_GE(find_dump(r.dumps, "(BEstatus= 19012)"), 0);
-  EXPECT_GE(find_dump(r.dumps, "at this time for group XYZ."), 0);
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLXYZ001.TMP"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
+  EXPECT_GE(find_dump(r.dumps, "at this time for group SMI."), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLSMI001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(PriorYear, RemovesLastYearBesideThisYearsSystem) {
   // This year's system shares the root: root, its files and the start
   // batch file stay.
   for (const char* kept : {"VELTAX/PTPG92/PTFDSC01", "VELTAX/TXPG92", "VELTAX/PTAX3100",
-                           "VELTAX/TXSYCL92.EXE", "VELDO.BAT", "VELTAX/PTWK92/PLABC001.TMP"}) {
+                           "VELTAX/TXSYCL92.EXE", "VELDO.BAT", "VELTAX/PTWK92/PLACM001.TMP"}) {
     EXPECT_TRUE(has(kept)) << kept;
   }
   EXPECT_EQ(journal_lines(), 1);  // the log program ran once

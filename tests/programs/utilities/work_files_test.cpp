@@ -20,11 +20,11 @@ TEST(PatternValues, OnlyPlainCodesOfTheirLength) {
     bool ok;
   };
   const Case cases[] = {
-      {PatternValue::kGroup, "ABC", true},       {PatternValue::kGroup, "SMITH1", true},
+      {PatternValue::kGroup, "ACM", true},       {PatternValue::kGroup, "SMITH1", true},
       {PatternValue::kGroup, "_AB", true},       {PatternValue::kGroup, "AB", false},
       {PatternValue::kGroup, "A?C", false},      {PatternValue::kGroup, "*", false},
       {PatternValue::kGroup, "A\\C", false},     {PatternValue::kGroup, "abc", false},
-      {PatternValue::kGroup, "ABCD", false},     {PatternValue::kState, "NY", true},
+      {PatternValue::kGroup, "ACMD", false},     {PatternValue::kState, "NY", true},
       {PatternValue::kState, "N1", false},       {PatternValue::kState, "??", false},
       {PatternValue::kYear, "92", true},         {PatternValue::kYear, "9?", false},
       {PatternValue::kYearDigit, "2", true},     {PatternValue::kYearDigit, "", false},
@@ -39,20 +39,20 @@ TEST(PatternValues, OnlyPlainCodesOfTheirLength) {
 
 TEST(WorkFileSetNames, MasksThreeAndEightForAWholeGroup) {
   const std::vector<std::string> calc =
-      lib::data::WorkFileSetNames(3, "PT", "ABC", "???", "W\\", "L\\", "01");
+      lib::data::WorkFileSetNames(3, "PT", "ACM", "???", "W\\", "L\\", "01");
   const std::vector<std::string> expected = {
-      "W\\AOABC???.TMP", "W\\AOABC???.PRE", "W\\BDABC???.TMP", "W\\BWABC???.TMP",
-      "W\\PLABC???.TMP", "W\\PLABC???.PRE", "W\\RDABC???.TMP", "W\\RDABC???.PRE",
-      "W\\SOABC???.TMP", "W\\SOABC???.PRE", "W\\BCABC_01.TMP", "L\\SPABC???.TMP",
-      "L\\SPABC???.PRE", "L\\PTEOVABC",     "L\\PTESMABC",     "L\\PTESPABC"};
+      "W\\AOACM???.TMP", "W\\AOACM???.PRE", "W\\BDACM???.TMP", "W\\BWACM???.TMP",
+      "W\\PLACM???.TMP", "W\\PLACM???.PRE", "W\\RDACM???.TMP", "W\\RDACM???.PRE",
+      "W\\SOACM???.TMP", "W\\SOACM???.PRE", "W\\BCACM_01.TMP", "L\\SPACM???.TMP",
+      "L\\SPACM???.PRE", "L\\PTEOVACM",     "L\\PTESMACM",     "L\\PTESPACM"};
   EXPECT_EQ(calc, expected);
-  EXPECT_EQ(lib::data::WorkFileSetNames(8, "PT", "ABC", "???", "W\\", "L\\", "01"),
-            (std::vector<std::string>{"L\\PTEFTABC", "L\\SVABC???.BTV", "L\\SVABC???.PRE"}));
+  EXPECT_EQ(lib::data::WorkFileSetNames(8, "PT", "ACM", "???", "W\\", "L\\", "01"),
+            (std::vector<std::string>{"L\\PTEFTACM", "L\\SVACM???.BTV", "L\\SVACM???.PRE"}));
   // Bit 4 for one return takes the group-wide names; for every return not.
-  EXPECT_EQ(lib::data::WorkFileSetNames(4, "PT", "ABC", "001", "W\\", "L\\", "01").back(),
-            "L\\PTESPABC");
-  EXPECT_EQ(lib::data::WorkFileSetNames(4, "PT", "ABC", "???", "W\\", "L\\", "01").back(),
-            "L\\EFABC???.LOG");
+  EXPECT_EQ(lib::data::WorkFileSetNames(4, "PT", "ACM", "001", "W\\", "L\\", "01").back(),
+            "L\\PTESPACM");
+  EXPECT_EQ(lib::data::WorkFileSetNames(4, "PT", "ACM", "???", "W\\", "L\\", "01").back(),
+            "L\\EFACM???.LOG");
 }
 
 class WorkFileDeletion : public UtilFixture {
@@ -61,51 +61,51 @@ class WorkFileDeletion : public UtilFixture {
 };
 
 TEST_F(WorkFileDeletion, OneGroupsSetsGoOthersStay) {
-  lib::system::PutSysField(8, "ABC", "");
+  lib::system::PutSysField(8, "ACM", "");
   std::vector<std::string> none(1);
   ASSERT_EQ(lib::data::DeleteWorkFiles(2, 3, none), 0);
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC001.TMP"));
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC002.PRE"));
-  EXPECT_FALSE(has("VELTAX/PTWK92/BCABC_01.TMP"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/BCABC_02.TMP"));  // another workstation's
-  EXPECT_FALSE(has("VELTAX/PTLW92/PTEOVABC"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLXYZ001.TMP"));  // another group's
-  EXPECT_TRUE(has("VELTAX/PTLW92/SVABC001.BTV"));  // saved returns: mask 8 only
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLACM002.PRE"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/BCACM_01.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/BCACM_02.TMP"));  // another workstation's
+  EXPECT_FALSE(has("VELTAX/PTLW92/PTEOVACM"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLSMI001.TMP"));  // another group's
+  EXPECT_TRUE(has("VELTAX/PTLW92/SVACM001.BTV"));  // saved returns: mask 8 only
   ASSERT_EQ(lib::data::DeleteWorkFiles(2, 8, none), 0);
-  EXPECT_FALSE(has("VELTAX/PTLW92/SVABC001.BTV"));
-  EXPECT_FALSE(has("VELTAX/PTLW92/SVABC001.BTV-lock"));
-  EXPECT_TRUE(has("VELTAX/PTLW92/SVXYZ001.BTV"));
+  EXPECT_FALSE(has("VELTAX/PTLW92/SVACM001.BTV"));
+  EXPECT_FALSE(has("VELTAX/PTLW92/SVACM001.BTV-lock"));
+  EXPECT_TRUE(has("VELTAX/PTLW92/SVSMI001.BTV"));
 }
 
 TEST_F(WorkFileDeletion, NodelAndBadValuesDeleteNothing) {
   std::vector<std::string> none(1);
-  lib::system::PutSysField(8, "ABC", "");
+  lib::system::PutSysField(8, "ACM", "");
   setenv("NODEL", "1", 1);
   EXPECT_EQ(lib::data::DeleteWorkFiles(2, 3, none), 0);
   unsetenv("NODEL");
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
-  for (const char* group : {"*", "A?", "???", "AB", "ABC\\..", ""}) {
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  for (const char* group : {"*", "A?", "???", "AB", "ACM\\..", ""}) {
     lib::system::PutSysField(8, group, "");
     EXPECT_EQ(lib::data::DeleteWorkFiles(2, 3, none), lib::data::kBadPatternValue) << group;
   }
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLXYZ001.TMP"));
-  EXPECT_EQ(lib::data::DeleteWorkFileSet(3, "P?", "ABC", "???"), lib::data::kBadPatternValue);
-  EXPECT_EQ(lib::data::DeleteWorkFileSet(3, "PT", "ABC", "0*"), lib::data::kBadPatternValue);
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLSMI001.TMP"));
+  EXPECT_EQ(lib::data::DeleteWorkFileSet(3, "P?", "ACM", "???"), lib::data::kBadPatternValue);
+  EXPECT_EQ(lib::data::DeleteWorkFileSet(3, "PT", "ACM", "0*"), lib::data::kBadPatternValue);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
 }
 
 TEST_F(WorkFileDeletion, OneReturnOrAListOfReturns) {
-  lib::system::PutSysField(8, "ABC", "");
+  lib::system::PutSysField(8, "ACM", "");
   lib::system::PutSysField(14, "001", "");
   std::vector<std::string> none(1);
   ASSERT_EQ(lib::data::DeleteWorkFiles(1, 1, none), 0);
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC001.TMP"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLABC002.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM002.TMP"));
   std::vector<std::string> list = {"", "002"};
   ASSERT_EQ(lib::data::DeleteWorkFiles(3, 1, list), 0);
-  EXPECT_FALSE(has("VELTAX/PTWK92/PLABC002.TMP"));
-  EXPECT_TRUE(has("VELTAX/PTWK92/PLXYZ002.TMP"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/PLACM002.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLSMI002.TMP"));
 }
 
 }  // namespace
