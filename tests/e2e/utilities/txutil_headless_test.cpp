@@ -163,19 +163,37 @@ TEST_F(TxUtil, PriorYearRemovedAndTheLogProgramRunOnce) {
   EXPECT_NE(journal.find("TXSYCL92.EXE C:\\"), std::string::npos) << journal;
 }
 
-// The control file names this year's system as last year's: refused with
-// an error box before any question, nothing deleted, no log program.
-TEST_F(TxUtil, PriorYearRefusedForThisYearsDirectory) {
-  std::string record = file("VELTAX/PTPG92/PTFDSC01");
-  record.replace(68 * 10, 10, "\\PTPG92   ");  // field 69
-  std::ofstream(c_ / "VELTAX/PTPG92/PTFDSC01", std::ios::binary) << record;
-  const Result r = run({"408"}, "{Enter}");
-  ends_on_menu_message(r);
-  EXPECT_LT(find_dump(r.dumps, "*********** WARNING"), 0);
-  EXPECT_GE(find_dump(r.dumps, "is not of a year before 92"), 0);
-  EXPECT_TRUE(has("VELTAX/PTPG92/TXUTIL.EXE"));
-  EXPECT_TRUE(has("VELTAX/PTPG91"));
-  EXPECT_FALSE(fs::exists(dir_ / "journal.txt"));
+// The control file names this year's system, or the drive's root, as
+// last year's: refused with an error box before any question, nothing
+// deleted, no log program.
+TEST_F(TxUtil, PriorYearRefusedForThisYearsDirectoryOrABadOne) {
+  struct Case {
+    const char* field68;
+    const char* field69;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"VELTAX    ", "\\PTPG92   ", "is not of a year before 92"},
+      {"          ", "\\         ", "must have the form"},
+  };
+  const std::string original = file("VELTAX/PTPG92/PTFDSC01");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    std::string record = original;
+    record.replace(67 * 10, 10, c.field68);
+    record.replace(68 * 10, 10, c.field69);
+    std::ofstream(c_ / "VELTAX/PTPG92/PTFDSC01", std::ios::binary) << record;
+    const Result r = run({"408"}, "{Enter}");
+    ends_on_menu_message(r);
+    EXPECT_LT(find_dump(r.dumps, "*********** WARNING"), 0);
+    EXPECT_GE(find_dump(r.dumps, c.box), 0);
+    EXPECT_GE(find_dump(r.dumps, "Nothing is deleted."), 0);
+    EXPECT_TRUE(has("VELTAX/PTPG92/TXUTIL.EXE"));
+    EXPECT_TRUE(has("VELTAX/PTPG91"));
+    EXPECT_TRUE(has("VELTAX/PTAX2100"));
+    EXPECT_TRUE(has("VELDO.BAT"));
+    EXPECT_FALSE(fs::exists(dir_ / "journal.txt"));
+  }
 }
 
 }  // namespace
