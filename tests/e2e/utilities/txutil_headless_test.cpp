@@ -124,6 +124,18 @@ TEST_F(TxUtil, InterviewSheetsOfSeveralStates) {
   EXPECT_NE(log.find("0011  PTNY  LB"), std::string::npos);
 }
 
+// The log is told only about forms that were there and went: New Jersey
+// without interview sheets on the disk keeps its interview line.
+TEST_F(TxUtil, LogUpdatedOnlyForTheFormsDeleted) {
+  fs::remove(c_ / "VELTAX/PTLS92/PTNJI001.FRM");
+  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Enter}{F5}" + kOk);  // NJ
+  ends_on_menu_message(r);
+  EXPECT_FALSE(has("VELTAX/PTLS92/TXNJ2001.FRM"));
+  const std::string log = file("VELTAX/PTAX3100");
+  EXPECT_NE(log.find("0021  PTNJ  LI"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PTNJ  LF"), std::string::npos) << log;
+}
+
 TEST_F(TxUtil, CommonLaserForms) {
   const Result r = run({"409"}, std::string("{Tab}{Tab}\"X\"{F5}") + kOk);
   ends_on_menu_message(r);
