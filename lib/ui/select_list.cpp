@@ -55,7 +55,7 @@ std::string ext(int16_t scan) {
   return std::string(1, '\0') + static_cast<char>(scan);
 }
 
-// What one SelectList works with besides the spec and SelState.
+// What one SelectList works with besides its SelectListSpec and SelState.
 struct ListRun {
   int16_t units = 1;
   bool placed = false;
@@ -365,7 +365,7 @@ ProcStatus run_list(std::string& code, SelectListSpec& spec, std::string_view ti
 ProcStatus SelectList(std::string& code, SelectListSpec& spec, std::string_view title,
                       std::string_view heading1, std::string_view heading2) noexcept {
   // The list works with a width of 1 when there is no type-ahead entry;
-  // the caller's spec keeps its own, so the same spec opens the same list
+  // the caller's SelectListSpec keeps its own, so it opens the same list
   // again.
   const int16_t caller_width = spec.TypeWidth;
   ProcStatus result = 0;

@@ -41,7 +41,7 @@ struct SelectListSpec {
   std::string ListKind = " ";  // the programs' hooks tell their lists apart by it
 };
 
-// SelectList (code, spec, title, heading1, heading2): 0 accepted (single:
+// SelectList (code, SelectListSpec, title, heading1, heading2): 0 accepted (single:
 // code receives the item's key, TypeWidth characters; multiple: the marks
 // are the result); -1 Esc; -3 a typed code that is no item of a single
 // list (code holds it); -4 no room for a list drawn into the caller's

@@ -43,11 +43,11 @@ std::string group_pattern(bool for_list) {
   return for_list ? "BE???" + sys::GetSysField(4) + ".BTV" : "BE*.BTV";
 }
 
-// The names of the files that match spec, in the order of the search;
+// The names of the files that match pattern, in the order of the search;
 // empty on any error (nothing found, no directory, a bad drive).
-std::vector<std::string> found_files(const std::string& spec) {
+std::vector<std::string> found_files(const std::string& pattern) {
   std::vector<std::string> names;
-  ProcStatus rc = sys::FindFirst(spec, 0);
+  ProcStatus rc = sys::FindFirst(pattern, 0);
   if (rc != 0) return names;
   sys::FindInfo info;
   sys::GetFindInfo(info);

@@ -74,15 +74,15 @@ class WorkDirGuard {
   std::string env_[2];
 };
 
-bool any_file(const std::string& spec) {
+bool any_file(const std::string& pattern) {
   std::vector<dos::FoundEntry> found;
-  return dos::find_files(spec, 0, found) == 0;
+  return dos::find_files(pattern, 0, found) == 0;
 }
 
-// Deletes spec when a search finds it; an error goes to the handler.
-void delete_found(const std::string& spec, int line) {
-  if (!any_file(spec)) return;
-  const int rc = dos::delete_file(spec);
+// Deletes pattern when a search finds it; an error goes to the handler.
+void delete_found(const std::string& pattern, int line) {
+  if (!any_file(pattern)) return;
+  const int rc = dos::delete_file(pattern);
   if (rc != 0) (void)ModuleError(rc, line, kModule);
 }
 

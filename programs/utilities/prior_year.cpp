@@ -51,11 +51,11 @@ bool is_or_holds(const std::string& outer, const std::string& inner) {
           inner[outer.size()] == '\\');
 }
 
-// The directories matching spec (directory entries only).
-std::vector<std::string> directories(const std::string& spec) {
+// The directories matching pattern (directory entries only).
+std::vector<std::string> directories(const std::string& pattern) {
   std::vector<dos::FoundEntry> found;
   std::vector<std::string> out;
-  if (dos::find_files(spec, dos::kAttrDirectory, found) != 0) return out;
+  if (dos::find_files(pattern, dos::kAttrDirectory, found) != 0) return out;
   for (const dos::FoundEntry& e : found)
     if ((e.attr & dos::kAttrDirectory) != 0 && e.name != "." && e.name != "..")
       out.push_back(e.name);

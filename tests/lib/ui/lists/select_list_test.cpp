@@ -1,6 +1,6 @@
 // Tests of the selection list: type-ahead in each match mode, paging,
 // marks with items that cannot be marked, F5/F6/F7, the key-help line,
-// the caller's spec, the hooks, a placed list without room and an empty
+// the caller's SelectListSpec, the hooks, a placed list without room and an empty
 // list.
 #include "lib/ui/select_list.h"
 
