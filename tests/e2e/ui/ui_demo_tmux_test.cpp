@@ -2,57 +2,14 @@
 // of 80 x 25 and of 80 x 50, keys are sent as a terminal sends them, and
 // the pane's text is read back. Skipped when tmux is not installed.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "tests/e2e/ui/demo_install.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
 using namespace demo_install;
-
-class Tmux {
- public:
-  explicit Tmux(fs::path dir) : dir_(std::move(dir)) {
-    // A server of its own per use: one that was just killed may still be
-    // closing its socket.
-    static int serial = 0;
-    socket_ = "txui" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-  }
-  ~Tmux() { tmux({"kill-server"}); }
-  int tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return run(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out",
-               dir_ / "tmux.err");
-  }
-  std::string capture() {
-    tmux({"capture-pane", "-p", "-t", "demo"});
-    return read_file(dir_ / "tmux.out");
-  }
-  // Waits (up to 15 s) until the pane shows text.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 150; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "demo"});
-    tmux(k);
-  }
-
- private:
-  fs::path dir_;
-  std::string socket_;
-};
-
-bool have_tmux() {
-  fs::path dir = scratch("probe");
-  return run({"tmux", "-V"}, {"PATH=/usr/bin:/bin"}, dir / "out", dir / "err") == 0;
-}
+using test_support::have_tmux;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -74,7 +31,7 @@ TEST_P(UiDemoTmux, FormBoxesAndQuit) {
   const Size size = GetParam();
   fs::path dir = scratch("tmux" + std::to_string(size.rows));
   write_control_file(dir, size.field2);
-  Tmux t(dir);
+  test_support::Tmux t(dir, "txui", "demo", 15);
   std::string command = "cd '" + dir.string() + "' && env TXDRIVES='C=" + dir.string() +
                         "' 'TXCURDIR=C:\\' WSID=01 '" + UI_DEMO_PATH + "'; sleep 60";
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", std::to_string(size.rows),
@@ -119,7 +76,7 @@ TEST_P(UiDemoTmux, ClientForm) {
   const Size size = GetParam();
   fs::path dir = scratch("form" + std::to_string(size.rows));
   write_control_file(dir, size.field2);
-  Tmux t(dir);
+  test_support::Tmux t(dir, "txui", "demo", 15);
   std::string command = "cd '" + dir.string() + "' && env TXDRIVES='C=" + dir.string() +
                         "' 'TXCURDIR=C:\\' WSID=01 '" + UI_DEMO_PATH + "' form; sleep 60";
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", std::to_string(size.rows),

@@ -2,60 +2,19 @@
 // system log program, which gets the terminal in its ordinary mode, reads
 // a line from it, and gives it back; the program then ends on its own
 // screen. Skipped when tmux is not installed.
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
+#include "tests/support/tmux.h"
 #include "txutil_run.h"
 
 namespace {
 
 using namespace txutil_run;
-using demo_install::read_file;
-
-class Pane {
- public:
-  explicit Pane(fs::path dir) : dir_(std::move(dir)) {
-    static int serial = 0;
-    socket_ = "txutil" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-  }
-  ~Pane() { tmux({"kill-server"}); }
-  int tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return demo_install::run(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out",
-                             dir_ / "tmux.err");
-  }
-  std::string capture() {
-    tmux({"capture-pane", "-p", "-t", "util"});
-    return read_file(dir_ / "tmux.out");
-  }
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 150; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "util"});
-    tmux(k);
-  }
-
- private:
-  fs::path dir_;
-  std::string socket_;
-};
-
-bool have_tmux() {
-  return demo_install::run({"tmux", "-V"}, {"PATH=/usr/bin:/bin"}, "/dev/null", "/dev/null") == 0;
-}
+using test_support::have_tmux;
 
 TEST_F(TxUtil, LogProgramGetsTheTerminalAndGivesItBack) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   fs::copy_file(TERMINAL_CHILD_PATH, c_ / "VELTAX/TXSYCL92.EXE",
                 fs::copy_options::overwrite_existing);
-  Pane p(dir_);
+  test_support::Tmux p(dir_, "txutil", "util", 15);
   const std::string command =
       "cd '" + (c_ / "VELTAX/PTPG92").string() + "' && env TXDRIVES='C=" + c_.string() +
       "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" + (c_ / "VELTAX/PTPG92/TXUTIL.EXE").string() +

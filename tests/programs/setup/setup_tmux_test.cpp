@@ -3,53 +3,14 @@
 // installation written by mkinstall, keys are sent as a terminal sends
 // them and the pane is read back. Skipped when tmux is not installed.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "setup_fixture.h"
+#include "tests/support/tmux.h"
 
 namespace setup_test {
 namespace {
 
-class Tmux {
- public:
-  explicit Tmux(fs::path dir) : dir_(std::move(dir)) {
-    static int serial = 0;
-    socket_ = "txsetup" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-  }
-  ~Tmux() { (void)tmux({"kill-server"}); }
-  int tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-L", socket_});
-    return wait_exit(spawn(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out"));
-  }
-  std::string capture() {
-    (void)tmux({"capture-pane", "-p", "-t", "setup"});
-    return read_file(dir_ / "tmux.out");
-  }
-  // Waits (up to 30 s) until the pane shows text.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "setup"});
-    (void)tmux(k);
-  }
-
- private:
-  fs::path dir_;
-  std::string socket_;
-};
-
-bool have_tmux(const fs::path& dir) {
-  return wait_exit(spawn({"/usr/bin/env", "tmux", "-V"}, {"PATH=/usr/bin:/bin"}, dir / "probe")) ==
-         0;
-}
+using test_support::have_tmux;
 
 class SetupTmux : public SetupInstall {
  protected:
@@ -63,8 +24,8 @@ class SetupTmux : public SetupInstall {
 };
 
 TEST_F(SetupTmux, FirmRecordInsertedAndRemovedInATerminal) {
-  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
-  Tmux t(dir_);
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test_support::Tmux t(dir_, "txsetup", "setup", 30);
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-F")}), 0);
   ASSERT_TRUE(t.wait_for("Data file does not yet exist")) << t.capture();
   t.keys({"Enter"});
@@ -81,8 +42,8 @@ TEST_F(SetupTmux, FirmRecordInsertedAndRemovedInATerminal) {
 }
 
 TEST_F(SetupTmux, BothPasswordsSetAndRetypedInATerminal) {
-  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
-  Tmux t(dir_);
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test_support::Tmux t(dir_, "txsetup", "setup", 30);
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-S")}), 0);
   ASSERT_TRUE(t.wait_for("Supervisor Password")) << t.capture();
   t.keys({"QZX", "Tab", "WVJ", "F5"});
@@ -96,8 +57,8 @@ TEST_F(SetupTmux, BothPasswordsSetAndRetypedInATerminal) {
 }
 
 TEST_F(SetupTmux, TheUsageTextStaysOnTheTerminal) {
-  if (!have_tmux(dir_)) GTEST_SKIP() << "tmux is not installed";
-  Tmux t(dir_);
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test_support::Tmux t(dir_, "txsetup", "setup", 30);
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", command("-X")}), 0);
   ASSERT_TRUE(t.wait_for("setup ended 0")) << t.capture();
   const std::string pane = t.capture();

@@ -2,57 +2,19 @@
 // mkinstall installation in a tmux pane of 80 x 25, typed as an operator
 // would: the banner, the selections window, the menu stand-in, the end of
 // the day. Skipped when tmux is not installed.
-#include <chrono>
-#include <thread>
-
 #include "tests/programs/signon/signon_fixture.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
 using namespace signon_test;
-
-class Tmux {
- public:
-  explicit Tmux(fs::path dir)
-      : dir_(std::move(dir)), socket_("txsign" + std::to_string(getpid())) {}
-  ~Tmux() { tmux({"kill-server"}); }
-  int tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-L", socket_});
-    return wait_exit(spawn(args, {"PATH=/usr/bin:/bin", "TERM=xterm-256color"}, dir_ / "tmux.out",
-                           dir_ / "tmux.err"));
-  }
-  std::string capture() {
-    tmux({"capture-pane", "-p", "-t", "signon"});
-    return read_file(dir_ / "tmux.out");
-  }
-  // Waits (up to 20 s) until the pane shows text.
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "signon"});
-    tmux(k);
-  }
-
- private:
-  fs::path dir_;
-  std::string socket_;
-};
-
-bool have_tmux() {
-  return wait_exit(spawn({"/usr/bin/env", "tmux", "-V"}, {"PATH=/usr/bin:/bin"}, "/dev/null",
-                         "/dev/null")) == 0;
-}
+using test_support::have_tmux;
 
 TEST(SignOnTmux, InteractiveSignOnAt80x25) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Installation inst("tmux");
   const fs::path done = inst.root() / "done";
-  Tmux t(inst.root());
+  test_support::Tmux t(inst.root(), "txsign", "signon", 20);
   const std::string command =
       ". '" + (inst.root() / "env").string() + "' && TXMENUJOURNAL='" + inst.journal().string() +
       "' TXEMSDIR='" + (inst.root() / "ems").string() + "' '" +
