@@ -49,9 +49,10 @@ inline std::vector<char*> c_strings(std::vector<std::string>& strings) {
   return out;
 }
 
-// Starts argv with exactly env; stdin /dev/null, stdout and stderr to the
-// files. A name without a slash is looked for on this process's PATH.
-// Returns the process id, -1 when it could not be started.
+// Starts argv with exactly env; stdin /dev/null, stdout to out, stderr to
+// err, or to out as well when err is empty. A name without a slash is
+// looked for on this process's PATH. Returns the process id, -1 when it
+// could not be started.
 inline pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<std::string>& env_in,
                    const fs::path& out, const fs::path& err) {
   std::vector<std::string> args = argv_in;
@@ -62,7 +63,10 @@ inline pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err.empty())
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -73,7 +77,7 @@ inline pid_t spawn(const std::vector<std::string>& argv_in, const std::vector<st
 inline int wait_exit(pid_t pid) {
   if (pid <= 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,47 +16,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/ui/screen_dumps.h"
+#include "tests/support/process.h"
 
 namespace setup_test {
 
 namespace fs = std::filesystem;
 using screen_dumps::Dump;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
+using test_support::wait_exit;
 
-inline pid_t spawn(std::vector<std::string> args, std::vector<std::string> env,
+// stdout and stderr both to out.
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const fs::path& out) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-inline int wait_exit(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test_support::spawn(args, env, out, fs::path());
 }
 
 struct SetupRun {
@@ -69,12 +45,8 @@ struct SetupRun {
 class SetupInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TX_TEST_TMP");
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(tmp != nullptr ? tmp : "/tmp") /
-           (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test_support::scratch(std::string(info->test_suite_name()) + "." + info->name());
     const std::string build = std::getenv("TX_BUILD_DIR");
     std::vector<std::string> args = {build + "/tools/mkinstall/mkinstall", "--build", build,
                                      (dir_ / "inst").string()};
