@@ -6,8 +6,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "lib/data/dos_file_registry.h"
@@ -19,18 +17,14 @@
 #include "platform/dos/dos.h"
 #include "programs/setup/page_files.h"
 #include "tests/lib/ui/ui_fixture.h"
+#include "tests/support/process.h"
 #include "tools/mkinstall/installation.h"
 
 namespace screens_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_host_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
 
 class ScreensTest : public ui_test::UiTest {
  protected:
@@ -55,7 +49,7 @@ class ScreensTest : public ui_test::UiTest {
     unsetenv("TEMP");
     namespace sys = lib::system;
     sys::ChainCommon.DOSFileTable = {};
-    sys::ChainCommon.SysCtlRecord = read_host_file(system_dir() / "PTFDSC01");
+    sys::ChainCommon.SysCtlRecord = read_file(system_dir() / "PTFDSC01");
     sys::ChainCommon.SysCtlFileNo = 1;
     ui_test::set_field(98, "12340");  // exceptions go to the log
     lib::ui::CodeListBlock = lib::ui::CodeListBlockRecord{};
@@ -71,15 +65,13 @@ class ScreensTest : public ui_test::UiTest {
     UiTest::TearDown();
   }
   fs::path system_dir() const { return layout_.host_path(layout_.system_dir()); }
-  std::string read_system(const std::string& name) const {
-    return read_host_file(system_dir() / name);
-  }
+  std::string read_system(const std::string& name) const { return read_file(system_dir() / name); }
   void write_system(const std::string& name, const std::string& bytes) const {
-    std::ofstream(system_dir() / name, std::ios::binary | std::ios::trunc) << bytes;
+    test_support::write_file(system_dir() / name, bytes);
   }
   // The unattended exception log ("" when nothing was reported).
   std::string reports() const {
-    return read_host_file(layout_.host_path(layout_.common_dir()) + "/WK1234__.TMP");
+    return read_file(layout_.host_path(layout_.common_dir()) + "/WK1234__.TMP");
   }
 
   fs::path dir_;

@@ -81,7 +81,7 @@ TEST(InstallLog, RewriteByMode) {
 class UpdateLog : public UtilFixture {
  protected:
   void SetUp() override { Install(); }
-  std::string log() const { return read_host(host("VELTAX/PTAX3100")); }
+  std::string log() const { return read_file(host("VELTAX/PTAX3100")); }
 };
 
 TEST_F(UpdateLog, RewritesTheLogAndLeavesNoWorkCopy) {

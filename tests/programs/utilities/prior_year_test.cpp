@@ -26,7 +26,7 @@ class PriorYear : public UtilFixture {
     UtilFixture::TearDown();
   }
   int journal_lines() const {
-    const std::string text = read_host(journal_);
+    const std::string text = read_file(journal_);
     int n = 0;
     for (char c : text) n += c == '\n';
     return n;
@@ -56,7 +56,7 @@ TEST_F(PriorYear, RemovesLastYearBesideThisYearsSystem) {
     EXPECT_TRUE(has(kept)) << kept;
   }
   EXPECT_EQ(journal_lines(), 1);  // the log program ran once
-  EXPECT_NE(read_host(journal_).find("TXSYCL92.EXE"), std::string::npos);
+  EXPECT_NE(read_file(journal_).find("TXSYCL92.EXE"), std::string::npos);
   EXPECT_EQ(platform::dos::current_drive(), 3);
 }
 

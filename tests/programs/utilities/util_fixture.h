@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "tests/support/process.h"
 #include "tools/mkinstall/installation.h"
 
 namespace util_test {
@@ -56,12 +55,7 @@ inline void capture(std::string_view text) {
   messages().emplace_back(text);
 }
 
-inline std::string read_host(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
 
 class UtilFixture : public ::testing::Test {
  protected:
