@@ -39,15 +39,10 @@ using lib::system::TrimRight;
 
 constexpr const char* kModule = "TXULDELL";
 
-bool any_file(const std::string& pattern) {
-  std::vector<dos::FoundEntry> found;
-  return dos::find_files(pattern, 0, found) == 0;
-}
-
 // Clears the read-only attribute of the files of pattern and deletes them.
 // True when files of pattern were there and none is left.
 bool delete_forms(const std::string& pattern, int line) {
-  if (!any_file(pattern)) {
+  if (!AnyFile(pattern)) {
     (void)ModuleError(53, line, kModule);  // nothing to delete: recorded, ignored
     return false;
   }
@@ -55,7 +50,7 @@ bool delete_forms(const std::string& pattern, int line) {
   if (rc != 0) (void)ModuleError(rc, line, kModule);
   rc = static_cast<ProcStatus>(dos::delete_file(pattern));
   if (rc != 0) (void)ModuleError(rc, line, kModule);
-  return !any_file(pattern);
+  return !AnyFile(pattern);
 }
 
 // The directory of a pattern may have forms deleted from it; an error box

@@ -74,14 +74,9 @@ class WorkDirGuard {
   std::string env_[2];
 };
 
-bool any_file(const std::string& pattern) {
-  std::vector<dos::FoundEntry> found;
-  return dos::find_files(pattern, 0, found) == 0;
-}
-
 // Deletes pattern when a search finds it; an error goes to the handler.
 void delete_found(const std::string& pattern, int line) {
-  if (!any_file(pattern)) return;
+  if (!AnyFile(pattern)) return;
   const int rc = dos::delete_file(pattern);
   if (rc != 0) (void)ModuleError(rc, line, kModule);
 }
@@ -118,12 +113,17 @@ void process_group(const std::string& g, const std::string& drive, int16_t calc,
   }
   const std::string work = lib::system::WorkDir();
   if ((NumericValue(GetSysField(104)) != 0 || lib::system::TraceBlock.TraceLevel != 0) &&
-      any_file(work + "*.STC")) {
+      AnyFile(work + "*.STC")) {
     delete_found(work + "*.STC", __LINE__);
   }
 }
 
 }  // namespace
+
+bool AnyFile(const std::string& pattern) noexcept {
+  std::vector<dos::FoundEntry> found;
+  return dos::find_files(pattern, 0, found) == 0;
+}
 
 void WorkfileOptionsFieldEnd(const std::string& screen, int16_t& key, int16_t& field,
                              int16_t& exit) noexcept {

@@ -63,4 +63,8 @@ std::string PriorYearRefusal(const std::string& prior) noexcept;
 // directory that is not a drive's root.
 bool IsFormsDirectory(const std::string& dir) noexcept;
 
+// ---- shared by the deletions
+// Whether a search for pattern finds any (normal) file.
+bool AnyFile(const std::string& pattern) noexcept;
+
 }  // namespace programs::utilities
