@@ -115,11 +115,7 @@ bool IsFormsDirectory(const std::string& dir) noexcept {
 void LaserFormOptionsFieldEnd(const std::string& screen, int16_t& key, int16_t& field,
                               int16_t& exit) noexcept {
   (void)screen, (void)field, (void)exit;
-  if (key != 59) return;
-  std::string topic = "DELL1";
-  int16_t help_field = 0;
-  std::string file;
-  lib::ui::ShowHelp(topic, help_field, file);
+  HelpOnF1(key, "DELL1");
 }
 
 void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,

@@ -125,14 +125,18 @@ bool AnyFile(const std::string& pattern) noexcept {
   return dos::find_files(pattern, 0, found) == 0;
 }
 
+void HelpOnF1(int16_t key, const std::string& topic) noexcept {
+  if (key != 59) return;
+  std::string help_topic = topic;
+  int16_t help_field = 0;
+  std::string file;
+  lib::ui::ShowHelp(help_topic, help_field, file);
+}
+
 void WorkfileOptionsFieldEnd(const std::string& screen, int16_t& key, int16_t& field,
                              int16_t& exit) noexcept {
   (void)screen, (void)field, (void)exit;
-  if (key != 59) return;
-  std::string topic = "DELW1";
-  int16_t help_field = 0;
-  std::string file;
-  lib::ui::ShowHelp(topic, help_field, file);
+  HelpOnF1(key, "DELW1");
 }
 
 ProcStatus WorkfileOptionsForm(int16_t& calc, int16_t& saved, int16_t& system,

@@ -51,11 +51,7 @@ void UtilFieldEnd(const std::string& screen, std::vector<lib::ui::FieldPos>& pos
   if (screen == "Select Group") {
     GroupFieldEnd(screen, key, field, exit);
   } else if (screen == "Display Module Versions") {
-    if (key != 59) return;
-    std::string topic = "VERS";
-    int16_t help_field = 0;
-    std::string file;
-    lib::ui::ShowHelp(topic, help_field, file);
+    HelpOnF1(key, "VERS");
   } else if (screen == "Delete Work Files") {
     WorkfileOptionsFieldEnd(screen, key, field, exit);
   } else if (screen == "Delete Laser Forms") {

@@ -67,4 +67,8 @@ bool IsFormsDirectory(const std::string& dir) noexcept;
 // Whether a search for pattern finds any (normal) file.
 bool AnyFile(const std::string& pattern) noexcept;
 
+// F1 on a form of this program: the topic's help from the product help
+// file. Any other key is left alone.
+void HelpOnF1(int16_t key, const std::string& topic) noexcept;
+
 }  // namespace programs::utilities
