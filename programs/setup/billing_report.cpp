@@ -7,6 +7,7 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/print/print.h"
+#include "lib/system/byte_layout.h"
 #include "lib/system/text_helpers.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/screen.h"
@@ -29,6 +30,9 @@ namespace print = lib::print;
 //   70-76    charge
 //   77-83    additional charge
 constexpr int16_t kBillingRecordBytes = 145;
+constexpr int16_t kGetPosition = 22;
+constexpr int16_t kGetDirect = 23;
+constexpr int16_t kCodeKey = 1;    // the report's order, and the editor's key
 constexpr int16_t kLastLine = 56;  // a new page begins past this line
 constexpr int16_t kHeadingLines = 7;
 
@@ -65,6 +69,28 @@ ProcStatus column_heading() {
   return rc;
 }
 
+// The editor's record on file: F4 and Esc on the update form delete the
+// record the file stands on, so the report must leave it standing there.
+// Its address, or 0 when the file stands on no record.
+int32_t current_address() {
+  std::string address(4, '\0');
+  std::string key(255, '\0');
+  int16_t len = 4;
+  int16_t file = GNFileNo;
+  if (data::BtrieveFar(kGetPosition, file, address.data(), len, key, kCodeKey) != 0) return 0;
+  return static_cast<int32_t>(lib::system::get_le(address, 0, 4));
+}
+
+void return_to(int32_t address) {
+  if (address == 0) return;
+  std::string record(kBillingRecordBytes, '\0');
+  lib::system::put_le(record, 0, static_cast<uint32_t>(address), 4);
+  std::string key(255, '\0');
+  int16_t len = kBillingRecordBytes;
+  int16_t file = GNFileNo;
+  (void)data::BtrieveFar(kGetDirect, file, record.data(), len, key, kCodeKey);
+}
+
 }  // namespace
 
 std::string BillingReportLine(const std::string& record) {
@@ -93,6 +119,7 @@ void PrintBillingCodes() noexcept {
       lib::ui::ErrorBox("Error Opening Printer: " + lib::system::NumText(rc));
       return;
     }
+    const int32_t editing = current_address();
     print::ReportHeading heading;
     heading.Centre3 = "Billing Code Report";
     heading.Right1 = "\xFF";  // in place of the tax-group text
@@ -125,6 +152,7 @@ void PrintBillingCodes() noexcept {
     if (rc == data::kBtrEndOfFile) (void)print::PageFooter(line, pageWidth);
     action = 1;
     (void)print::SetPrinter(mode, width, lpi, device, action);
+    return_to(editing);
   } catch (...) {
   }
 }

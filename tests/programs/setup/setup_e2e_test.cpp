@@ -184,6 +184,33 @@ TEST_F(SetupInstall, BillingCodesArePrintedToAFile) {
 
 // The demo group's entities (BEDEM.BTV) through the entity format: the
 // first entity at once, Ctrl-PgDn to the next, Ctrl-PgUp at the first
+
+// F7 reads the whole billing file for the report; afterwards F4 on the
+// update form, and Esc on a record just inserted, must still delete the
+// record on the form, never the last one the report read.
+TEST_F(SetupInstall, TheBillingReportLeavesTheDeletesToTheRecordOnTheForm) {
+  extra_env_ = {"SYSOPEN=LPT1", "TXLPT1=file:" + (dir_ / "report.txt").string()};
+  auto insert_code = [](const std::string& code, const std::string& description) {
+    return "\"" + code + "\"{F5}{Enter}\"" + description + "\"{Enter}\"X\"{Enter}{F5}\"N\"{F5}\n";
+  };
+  ASSERT_EQ(run({"512"}, "{Enter}\n" + insert_code("AAA01", "FIRST CODE") +
+                             insert_code("BBB02", "SECOND CODE") +
+                             insert_code("CCC03", "THIRD CODE") + "{Esc}")
+                .rc,
+            0);
+  // AAA01 printed from its update form, then deleted; A0000 inserted,
+  // printed from its update form, then removed with Esc.
+  const SetupRun r = run({"512"},
+                         "\"AAA01\"{F5}{F7}{F4}{Tab}{Enter}\n"
+                         "\"A0000\"{F5}{Enter}{F7}{Esc}{Esc}");
+  EXPECT_EQ(r.rc, 0) << r.output;
+  EXPECT_TRUE(any_shows(r, "Are you sure you want to delete this record?"));
+  EXPECT_NE(read_file(dir_ / "report.txt").find("Billing Code Report"), std::string::npos);
+  const SetupRun left = run({"512"}, "{CtrlHome}{CtrlPgDn}{CtrlPgDn}{CtrlPgDn}{Esc}");
+  EXPECT_EQ(left.rc, 0) << left.output;
+  const std::vector<std::string> expected = {"SECOND CODE", "THIRD CODE"};
+  EXPECT_EQ(key_form_names(left), expected);
+}
 // stays there (the file is typed).
 TEST_F(SetupInstall, TheDemoGroupsEntitiesAreBrowsed) {
   std::string record = read_file(system_dir() / "PTFDSC01");
