@@ -46,10 +46,11 @@ endfunction()
 
 # tx_test(name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with CTest under its name. Tests run
-# in their own scratch folder under the build tree (TX_TEST_TMP).
+# in their own scratch folder under the build tree (TX_TEST_TMP), which is
+# emptied when every test of the program has passed.
 function(tx_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/scratch_cleanup.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${name})
