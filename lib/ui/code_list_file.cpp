@@ -175,6 +175,9 @@ ProcStatus dos_load_code_list(int16_t first, int16_t table) noexcept {
       const size_t want = window.Items.size() * kCodeListItemBytes;
       std::string bytes;
       if (const int rc = dos::read_at(list.FileNo, record_offset(first), want, bytes); rc != 0) {
+        // Nothing was read: the window holds no item, so that no later
+        // get or update takes its zeros for the list's items.
+        window.clear();
         return sys::TraceError(rc, __LINE__, kLoadTrace);
       }
       // Records past the end of the file stay all zero.

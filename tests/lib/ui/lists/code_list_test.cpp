@@ -231,6 +231,12 @@ TEST_F(ListsTest, CloseReopenFreeAndDelete) {
   EXPECT_TRUE(work_file_exists(t));
   // Closed: items cannot be read until the file is reopened.
   EXPECT_EQ(op(kCLGet, t, 1).rc, 52);
+  // Asked again, the read still fails: the failed load left no items of
+  // the list in the window to be handed out, or changed where no file
+  // holds them.
+  EXPECT_EQ(op(kCLGet, t, 1).rc, 52);
+  EXPECT_EQ(op(kCLUpdate, t, 2, "C2", "\xAF", "ITEM 2").rc, 52);
+  EXPECT_EQ(op(kCLMarkedCount, t).n, 1);
 
   ASSERT_EQ(op(kCLReopen, t, 1).rc, 0);
   EXPECT_EQ(op(kCLCount, t).n, 30);
