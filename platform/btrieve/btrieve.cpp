@@ -183,7 +183,7 @@ int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key
     if (dos_read_only(r.dos_path)) return kPermissionError;
     if (file_held_open(r.host_path)) return kFileLocked;
   }
-  return create_database(r.host_path, def);
+  return create_database(r.host_path, def, key_no != -1);
 }
 
 // Splits an operation code into its base, key-only flag and lock bias.

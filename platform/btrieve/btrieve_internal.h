@@ -163,7 +163,10 @@ struct Handle {
 };
 
 // store.cpp
-int create_database(const std::string& host_path, const FileDef& def) noexcept;
+// replace false: a file that has the name by the time the new one is
+// complete is kept, and the answer is 59 (two workstations may create the
+// same new file at once; the existence check before it is not enough).
+int create_database(const std::string& host_path, const FileDef& def, bool replace) noexcept;
 int open_database(Handle& h, int mode) noexcept;  // opens h.db, loads h.def
 int close_database(Handle& h) noexcept;           // 0, or 2 when SQLite would not close
 // The cached statement, prepared on first use, into st; the status.

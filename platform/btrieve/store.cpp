@@ -416,7 +416,21 @@ int status_from_sqlite(int sqlite_rc) noexcept {
   }
 }
 
-int create_database(const std::string& host_path, const FileDef& def) noexcept {
+namespace {
+
+// Gives the complete file at temp the name host_path unless a file has
+// that name: 0, or -1 with errno (EEXIST when the name is taken). A hard
+// link where the file system has them (the caller then removes temp),
+// else a rename that refuses to replace.
+int take_free_name(const std::string& temp, const std::string& host_path) {
+  if (::link(temp.c_str(), host_path.c_str()) == 0) return 0;
+  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return -1;
+  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host_path.c_str(), RENAME_NOREPLACE);
+}
+
+}  // namespace
+
+int create_database(const std::string& host_path, const FileDef& def, bool replace) noexcept {
   try {
     static unsigned counter = 0;
     const size_t slash = host_path.rfind('/');
@@ -433,12 +447,23 @@ int create_database(const std::string& host_path, const FileDef& def) noexcept {
     if (rc == 0) rc = closed;
     // A journal left by the file being replaced must not be played back
     // into the new one.
-    if (rc == 0) (void)::unlink((host_path + "-journal").c_str());
+    const std::string journal = host_path + "-journal";
+    if (rc == 0 && replace) (void)::unlink(journal.c_str());
     // The old file stays whole until the complete new one takes its name.
-    if (rc == 0 && std::rename(temp.c_str(), host_path.c_str()) != 0) {
-      rc = errno == ENOSPC                       ? kDiskFull
+    // Without replace the name is taken by a link, which fails when another
+    // workstation's file has got it meanwhile: a rename would replace that
+    // file under the workstation already writing into it, and the journal
+    // is then its own, so it goes only once the name is the new file's.
+    if (rc == 0 && (replace ? std::rename(temp.c_str(), host_path.c_str())
+                            : take_free_name(temp, host_path)) != 0) {
+      rc = errno == EEXIST                       ? kFileExists
+           : errno == ENOSPC                     ? kDiskFull
            : (errno == EACCES || errno == EPERM) ? kPermissionError
                                                  : kIoError;
+    }
+    if (rc == 0 && !replace) {
+      (void)::unlink(journal.c_str());
+      (void)::unlink(temp.c_str());
     }
     if (rc == 0) sync_directory(host_path);
     if (rc != 0) (void)::unlink(temp.c_str());

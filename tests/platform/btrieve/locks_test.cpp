@@ -197,5 +197,47 @@ TEST_F(Locks, DosDeleteIsRefusedWhileAnotherProcessHasTheFileOpen) {
   EXPECT_FALSE(fs::exists(root_ / "S.BTV-lock"));
 }
 
+// Workstations that create the same new file at once, each refusing an
+// existing one (a new operator's or a new group's file): one creation
+// succeeds and the others answer 59; the record written into the file by
+// the one that made it is never lost to a later creation.
+TEST_F(Locks, CreationsThatRefuseAnExistingFileMakeItOnce) {
+  constexpr int kWorkstations = 6;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = "NEW" + std::to_string(round) + ".BTV";
+    std::vector<Child> children;
+    for (int i = 0; i < kWorkstations; ++i) {
+      children.push_back(spawn([name, i](int up, int down) {
+        if (receive(down) != 1) return;
+        const int rc = create(name, spec(3, 1, {{1, 2, 0}}), -1);
+        if (rc != 0) {
+          send(up, rc);
+          return;
+        }
+        // What the file's maker then writes: 1000 + the status of a failure.
+        File f;
+        int wrote = f.open(name);
+        if (wrote == 0) wrote = f.insert("W0" + std::to_string(i));
+        (void)f.close();
+        send(up, wrote == 0 ? 0 : 1000 + wrote);
+      }));
+    }
+    for (const Child& c : children) c.order(1);
+    int made = 0;
+    for (Child& c : children) {
+      const int rc = c.report_within(60);
+      EXPECT_TRUE(rc == 0 || rc == 59) << rc;
+      if (rc == 0) ++made;
+      c.finish();
+    }
+    EXPECT_EQ(made, 1);
+    File f;
+    ASSERT_EQ(f.open(name), 0);
+    EXPECT_EQ(f.walk(0).size(), 1u);
+    ASSERT_EQ(f.close(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace btrieve_test
