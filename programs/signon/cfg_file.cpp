@@ -64,14 +64,26 @@ ProcStatus write_record(int16_t op, int16_t file_no, std::string& record) {
   return data::BtrieveFar(op, file_no, record.data(), len, key, 0);
 }
 
+bool missing(ProcStatus rc) {
+  return rc == data::kBtrKeyNotFound || rc == data::kBtrEndOfFile;
+}
+
 // Reads key with the wait lock, then updates or inserts record (204 bytes
 // whose first 3 are key). update_on_any: every outcome but "missing"
 // updates (the processing options); otherwise a failed read is returned.
+// A missing record cannot be locked: another workstation signing on as
+// the same operator may insert it between the read and the insert, which
+// then meets a duplicate key. The record is there now, so it is read
+// again and updated, as one the read had found.
 ProcStatus put_keyed(int16_t file_no, std::string& record, bool update_on_any) {
   std::string scratch;
-  const ProcStatus found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
-  if (found == data::kBtrKeyNotFound || found == data::kBtrEndOfFile)
-    return write_record(kOpInsert, file_no, record);
+  ProcStatus found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
+  if (missing(found)) {
+    const ProcStatus inserted = write_record(kOpInsert, file_no, record);
+    if (inserted != data::kBtrDuplicateKey) return inserted;
+    found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
+    if (missing(found)) return inserted;
+  }
   if (found == 0 || update_on_any) return write_record(kOpUpdate, file_no, record);
   return found;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/data/btrieve_far.h"
 #include "lib/data/dc_file.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
@@ -131,7 +132,12 @@ int16_t GetOperInitials(std::string& operator_code) noexcept {
     if (result == 0) {
       if (!interactive) {
         std::string cfg = CFGFileName(operator_code);
-        if (!platform::dos::file_exists(cfg)) result = CreateCFGFile(cfg);
+        if (!platform::dos::file_exists(cfg)) {
+          result = CreateCFGFile(cfg);
+          // Another workstation signing on as this new operator may have
+          // made the file since the look: it is there, as asked.
+          if (result == data::kBtrFileExists) result = 0;
+        }
       } else {
         last_key = SignOnSelections(operator_code, lists_hidden);
         result = 0;

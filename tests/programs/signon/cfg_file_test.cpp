@@ -17,6 +17,25 @@ using namespace programs::signon;
 using config_test::d0_image;
 using config_test::D0Entry;
 
+// Another workstation signing on as the same operator: just before this
+// one inserts the record whose key is sneak_key, it inserts that record
+// itself (all 'o' after the key), as when both read "missing" at once.
+lib::data::RecordManagerCall real_call = nullptr;
+std::string sneak_key;
+int other_workstation_first(int op, std::string& pos, uint8_t* data, uint16_t& len,
+                            std::string& key, int key_no) noexcept {
+  if (op % 100 == 2 && !sneak_key.empty() && data != nullptr && len >= 3 &&
+      std::string(reinterpret_cast<const char*>(data), 3) == sneak_key) {
+    std::string other(204, 'o');
+    other.replace(0, 3, sneak_key);
+    sneak_key.clear();
+    uint16_t other_len = 204;
+    std::string other_key = other.substr(0, 3);
+    (void)real_call(2, pos, reinterpret_cast<uint8_t*>(other.data()), other_len, other_key, 0);
+  }
+  return real_call(op, pos, data, len, key, key_no);
+}
+
 class CfgTest : public config_test::SignOnTest {
  protected:
   // Every record of a record-manager file in key order.
@@ -342,6 +361,32 @@ TEST_F(CfgTest, OptionDefaultsWhenField15MarksTheFirstKind) {
   EXPECT_EQ(po.substr(0, 4), "0PO1");
   EXPECT_EQ(po.substr(10, 2), " X");
   EXPECT_EQ(po[14], 'L');
+}
+
+TEST_F(CfgTest, ARecordAnotherWorkstationAddedMeanwhileIsNoError) {
+  write_dc({"NY"});
+  all_d0({"FD", "NY"});
+  const char* const keys[] = {"0NY", "3FD", "0PO"};
+  for (const char* k : keys) {
+    SCOPED_TRACE(k);
+    std::string name = cfg("ABC");
+    std::filesystem::remove(root_ / "VELTAX" / "PTPG92" / "PTCFGABC.BTV");
+    std::filesystem::remove(root_ / "VELTAX" / "TXPG92" / "WK1234__.TMP");  // the reports
+    ASSERT_EQ(CreateCFGFile(name), 0);
+    sneak_key = k;
+    real_call = lib::data::set_record_manager_call(other_workstation_first);
+    const ProcStatus rc = update("ABC");
+    (void)lib::data::set_record_manager_call(real_call);
+    EXPECT_EQ(sneak_key, "");  // the other workstation did add it
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(reports(), "");
+    EXPECT_EQ(keys_of(name),
+              (std::vector<std::string>{"0FD", "0NY", "0PO", "1FD", "2FD", "3FD", "4FD"}));
+    // The record is this sign-on's, as a record found by the read would be.
+    for (const std::string& r : records(name)) {
+      if (r.substr(0, 3) == k) EXPECT_EQ(r.find("ooo"), std::string::npos) << r;
+    }
+  }
 }
 
 TEST_F(CfgTest, FailuresStopTheUpdateAndAreReported) {

@@ -27,6 +27,30 @@ std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+// Two workstations sign on at once as the same new operator (a command
+// line each): either may find the configuration file missing and create
+// it, either may find a record missing and add it. Both reach the menu,
+// and the operator's records are complete.
+TEST(SignOnConfiguration, TwoWorkstationsSignOnAsOneNewOperatorAtOnce) {
+  constexpr int kAtMenu = 3;  // the menu waits on its first screen, the script used up
+  Installation inst("two-new");
+  fs::copy_file(inst.ws_file(), inst.system() / "PTFDSC02");
+  for (const std::string op : {"NA1", "NA2", "NA3", "NA4"}) {
+    SCOPED_TRACE(op);
+    const pid_t one = inst.start({op, "C123", "3"}, "", {}, "01");
+    const pid_t two = inst.start({op, "C123", "3"}, "", {}, "02");
+    const Result r1 = inst.finish(one, "01");
+    const Result r2 = inst.finish(two, "02");
+    EXPECT_EQ(r1.exit_code, kAtMenu) << r1.err;
+    EXPECT_EQ(r2.exit_code, kAtMenu) << r2.err;
+    EXPECT_FALSE(shows(r1.dumps, "PROGRAM EXCEPTION"));
+    EXPECT_FALSE(shows(r2.dumps, "PROGRAM EXCEPTION"));
+    EXPECT_EQ(records(inst, "C:\\VELTAX\\PTPG92\\PTCFG" + op + ".BTV").size(), 9u);
+    // Both workstations are free for the next round.
+    for (const char* ws : {"PTFDSC01", "PTFDSC02"}) inst.set_field(inst.system() / ws, 126, "");
+  }
+}
+
 // "E" {Enter} leaves the menu stand-in at the end.
 TEST(SignOnSelections, PicksAnOperatorAndAGroupAndFillsTheConfiguration) {
   Installation inst("pick");
