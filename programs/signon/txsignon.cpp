@@ -55,6 +55,14 @@ constexpr char kShade = '\xB0';  // "░" in code page 437
   std::exit(2);
 }
 
+// The workstation as the stop messages name it: without WSID the single
+// workstation, whose control file has no id ("??FDSC").
+std::string workstation_named() {
+  const std::string ws = sys::WorkstationId();
+  return ws.empty() ? std::string("the single workstation (WSID not set)")
+                    : "workstation \"" + ws + "\"";
+}
+
 // The workstation's control file in the system directory; the product's
 // own master of the start directory is copied there when it is missing.
 // The copy is done natively and takes only this product's master: a
@@ -63,8 +71,8 @@ constexpr char kShade = '\xB0';  // "░" in code page 437
 void ensure_workstation_file() {
   sys::LoadSysCtl();
   if (sys::ChainCommon.SysCtlName.empty()) {
-    stop_at_start("no control file for workstation \"" + sys::WorkstationId() + "\" (??FDSC" +
-                  sys::WorkstationId() + ") in the start directory; the sign-on cannot start.");
+    stop_at_start("no control file for " + workstation_named() + " (??FDSC" + sys::WorkstationId() +
+                  ") in the start directory; the sign-on cannot start.");
   }
   const std::string product = sys::GetSysField(18);
   const std::string target = sys::SystemDir() + product + "FDSC" + sys::WorkstationId();
@@ -86,8 +94,8 @@ void change_to_system_dir() {
   sys::ChainCommon.SysCtlFileNo = 0;
   sys::LoadSysCtl();
   if (sys::ChainCommon.SysCtlFileNo == 0 || sys::ChainCommon.SysCtlName.empty()) {
-    stop_at_start("the control file of workstation \"" + sys::WorkstationId() +
-                  "\" cannot be loaded again from " + dir + "; the sign-on cannot start.");
+    stop_at_start("the control file of " + workstation_named() + " cannot be loaded again from " +
+                  dir + "; the sign-on cannot start.");
   }
 }
 

@@ -163,6 +163,12 @@ TEST(SignOnCommandLine, NoControlFileStopsWithAMessage) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("no control file for workstation \"01\""), std::string::npos) << r.err;
   EXPECT_EQ(r.journal, "");
+  // Without WSID the message names the single workstation, not an empty id.
+  r = inst.run({"ABC", "C123", "12"}, "", {"TXCURDIR=C:\\VELTAX\\EMPTY", "WSID="});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("no control file for the single workstation (WSID not set) (??FDSC)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(SignOnCommandLine, MissingMenuProgram) {
