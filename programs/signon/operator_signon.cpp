@@ -14,6 +14,7 @@
 //   9                     not read
 //   10 to the next blank  menu option number, above 0
 //   after that blank      taxpayer identification number, 9 characters
+#include <cmath>
 #include <string>
 
 #include "lib/system/control_record.h"
@@ -138,7 +139,13 @@ int16_t CheckCommandLine(const std::string& command_line) noexcept {
     }
     const std::string option =
         column_text(line, 9, blank == std::string::npos ? std::string::npos : blank - 9 + 1);
-    const int16_t number = sys::NumericValue16(option);
+    // The menu-option file keys an option by 4 digits: a value that is not
+    // a whole number up to 9999 names no option of its own, and would
+    // otherwise be rounded or cut into another one ("1.5" into option 2).
+    const double value = sys::NumericValue(option);
+    const int16_t number = value >= 1 && value <= 9999 && value == std::floor(value)
+                               ? static_cast<int16_t>(value)
+                               : int16_t{0};
     if (number <= 0) {
       ui::ErrorBox("Invalid Menu Option Code: " + option);
       result = -1;

@@ -63,6 +63,9 @@ TEST(SignOnCommandLine, RefusalsLeaveTheControlFilesAlone) {
       {{"A.C", "C123", "X1"}, {"Invalid Operator Code: A.C", "Invalid Menu Option Code: X1"}},
       {{"ABC", "C123", "1", "12345"}, {"Invalid TIN: 12345"}},
       {{"ABC", "C123", "0"}, {"Invalid Menu Option Code: 0"}},
+      // The file keys options by 4 digits: no rounding or cutting into another.
+      {{"ABC", "C123", "1.5"}, {"Invalid Menu Option Code: 1.5"}},
+      {{"ABC", "C123", "10001"}, {"Invalid Menu Option Code: 10001"}},
       {{"ABC", "C123", "77"}, {"Invalid option:77"}},
   };
   Installation inst("refusals");
