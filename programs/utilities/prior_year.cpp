@@ -9,10 +9,13 @@
 //   13-14       "PG" (program), "LS" (laser), "DT" (data)
 //   15-16       the prior tax year
 // so the directory is checked first: a field set by hand to "C:\" or to
-// this year's system would otherwise have whole drives deleted. The root
-// directory and its files, and the start batch file, go only when no
-// installation of any year is left there and the root holds nothing but
-// plain files: the root is removed whole or not touched.
+// this year's system would otherwise have whole drives deleted. The
+// directories are compared as the host folders they are too, since two
+// drive letters can name one disk. The root directory and its files, and
+// the start batch file, go only when no installation of any year is left
+// there, the root holds nothing but plain files and is none of this
+// year's directories: the root is removed whole or not touched. The batch
+// file stays on a drive that holds this year's system, which it starts.
 #include <string>
 #include <vector>
 
@@ -36,19 +39,55 @@ using lib::system::TrimRight;
 
 constexpr const char* kModule = "TXULDELY";
 
-// A directory as DOS names it, upper case, without a final "\".
-std::string canonical(const std::string& dir) {
+// A directory as DOS names it (upper case, without a final "\") and, when
+// it resolves, the host folder it is: two drive letters can name one disk.
+struct Place {
+  std::string dos;
+  std::string host;
+};
+
+Place place_of(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 3 && d.back() == '\\') d.pop_back();
+  Place p;
   dos::ResolvedPath r;
-  if (dos::resolve(d, r) == 0) return r.dos_path;
-  return lib::system::UpperAscii(d);
+  if (dos::resolve(d, r) != 0) {
+    p.dos = lib::system::UpperAscii(d);
+    return p;
+  }
+  p.dos = r.dos_path;
+  p.host = r.host_path;
+  while (p.host.size() > 1 && p.host.back() == '/') p.host.pop_back();
+  return p;
 }
 
-bool is_or_holds(const std::string& outer, const std::string& inner) {
+bool is_or_holds(const std::string& outer, const std::string& inner, char sep) {
   return inner == outer ||
          (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-          inner[outer.size()] == '\\');
+          (inner[outer.size()] == sep || outer.back() == sep));
+}
+
+bool is_or_holds(const Place& outer, const Place& inner) {
+  return is_or_holds(outer.dos, inner.dos, '\\') ||
+         (!outer.host.empty() && !inner.host.empty() && is_or_holds(outer.host, inner.host, '/'));
+}
+
+// This year's system, common, work and data directories.
+std::vector<Place> this_years_places() {
+  std::vector<Place> out;
+  for (const std::string& k : {lib::system::SystemDir(), lib::system::CommonDir(),
+                               lib::system::WorkDir(), lib::system::GroupDataDir()}) {
+    if (!TrimRight(k).empty()) out.push_back(place_of(k));
+  }
+  return out;
+}
+
+// The first of this year's directories that dir is or holds, "" for none.
+std::string this_years_within(const std::string& dir) {
+  const Place outer = place_of(dir);
+  for (const Place& k : this_years_places())
+    if (is_or_holds(outer, k)) return k.dos;
+  return {};
 }
 
 // The directories matching pattern (directory entries only).
@@ -112,17 +151,10 @@ std::string PriorYearRefusal(const std::string& prior) noexcept {
     }
     const std::vector<std::string> removed = {p, with_chars(p, 13, "LS"), with_chars(p, 13, "DT"),
                                               with_chars(p, 11, "TX"), with_chars(p, 11, "LASR")};
-    const std::vector<std::string> kept = {lib::system::SystemDir(), lib::system::CommonDir(),
-                                           lib::system::WorkDir(), lib::system::GroupDataDir()};
     for (const std::string& r : removed) {
-      const std::string outer = canonical(r);
-      for (const std::string& k : kept) {
-        if (TrimRight(k).empty()) continue;
-        if (is_or_holds(outer, canonical(k))) {
-          return "The previous year's directory|" + p + "|holds this year's directory " +
-                 canonical(k) + ".";
-        }
-      }
+      const std::string kept = this_years_within(r);
+      if (!kept.empty())
+        return "The previous year's directory|" + p + "|holds this year's directory " + kept + ".";
     }
     return {};
   } catch (...) {
@@ -211,12 +243,17 @@ ProcStatus RemovePriorYear() noexcept {
       const std::string year = TrimRight(GetSysField(9));
       (void)KillFile(prior.substr(0, 12) + "AX" + year.substr(1, 1) + "100");
       if (directories(any_product).empty()) remove_and_show(with_chars(prior, 11, "LASR"));
+      // The root goes whole or not at all, and never when it is one of this
+      // year's directories. The start batch file goes with it, unless this
+      // year's system lies on that drive: then the file is the one that
+      // starts it.
       const std::string root = prior.substr(0, 9);
       if (directories(with_chars(prior, 11, "??PG??")).empty() &&
-          root_holds_only_plain_files(root)) {
+          root_holds_only_plain_files(root) && this_years_within(root).empty()) {
         if (RemoveDir(root) == 0) {
           lib::ui::ShowStatus(std::string(18, ' ') + root);
-          (void)KillFile(prior.substr(0, 3) + "VELDO.BAT");
+          if (!is_or_holds(place_of(prior.substr(0, 3)), place_of(sys)))
+            (void)KillFile(prior.substr(0, 3) + "VELDO.BAT");
         }
       }
       const std::string log_program = prior.substr(0, 10) + "TXSYCL" + year + ".EXE";

@@ -69,9 +69,10 @@ TEST_F(PriorYear, AnotherProductOfThatYearKeepsTheSharedDirectories) {
   EXPECT_TRUE(has("VELTAX/LASR91/TXCM1001.FRM"));
 }
 
-// A root of its own: nothing of any year left, so it goes with its files,
-// and the start batch file with it; a root holding another directory
-// stays, files and all, and so does the batch file.
+// A root of its own: nothing of any year left, so it goes with its files;
+// a root holding another directory stays, files and all. The start batch
+// file in the drive's root starts this year's system, which lies on the
+// same drive (C:\VELTAX): it stays either way.
 TEST_F(PriorYear, ARootOfItsOwnGoesWholeOrStays) {
   for (bool other_dir : {false, true}) {
     SCOPED_TRACE(other_dir ? "root holds another directory" : "root of the prior year only");
@@ -89,10 +90,49 @@ TEST_F(PriorYear, ARootOfItsOwnGoesWholeOrStays) {
     EXPECT_FALSE(has("OLDTAX/PTAX2100"));
     EXPECT_EQ(has("OLDTAX"), other_dir);
     EXPECT_EQ(has("OLDTAX/README.TXT"), other_dir);
-    EXPECT_EQ(has("VELDO.BAT"), other_dir);
+    EXPECT_TRUE(has("VELDO.BAT"));
     EXPECT_TRUE(has("VELTAX/PTPG91"));  // the other root is not touched
     fs::remove_all(host("OLDTAX"));
   }
+}
+
+// Last year's system alone on drive D: its root goes, and with it the
+// start batch file of that drive; this year's on C: is not touched. The
+// same when D: is another name of drive C:'s disk: then the batch file is
+// this year's and stays.
+TEST_F(PriorYear, TheBatchFileGoesOnlyFromADriveWithoutThisYearsSystem) {
+  for (bool same_disk : {false, true}) {
+    SCOPED_TRACE(same_disk ? "D: names C:'s disk" : "D: a disk of its own");
+    const fs::path d = same_disk ? c_ : dir_ / "d";
+    fs::create_directories(d / "OLDTAX/PTPG91");
+    std::ofstream(d / "OLDTAX/PTPG91/TXUTIL.EXE") << "x";
+    std::ofstream(d / "OLDTAX/PTAX2100") << "x";
+    std::ofstream(d / "VELDO.BAT") << "x";
+    ASSERT_EQ(platform::dos::set_drive_map("C=" + c_.string() + ";D=" + d.string()), 0);
+    prior("OLDTAX", "\\PTPG91", "D");
+    keys().assign(kConfirm.begin(), kConfirm.end());
+    ASSERT_EQ(RemovePriorYear(), 0);
+    EXPECT_FALSE(fs::exists(d / "OLDTAX"));
+    EXPECT_EQ(fs::exists(d / "VELDO.BAT"), same_disk);
+    EXPECT_TRUE(has("VELTAX/PTPG92/PTFDSC01"));
+    EXPECT_EQ(platform::dos::current_drive(), 3);
+  }
+}
+
+// This year's common software set up in the root of last year's
+// installation: last year's directories go, the root and its files stay.
+TEST_F(PriorYear, ARootThatIsThisYearsDirectoryStays) {
+  fs::create_directories(host("OLDTAX/PTPG91"));
+  std::ofstream(host("OLDTAX/TXFDSCTL")) << "x";
+  lib::system::PutSysField(87, "OLDTAX", "");
+  lib::system::PutSysField(88, "", "");
+  ASSERT_EQ(lib::system::CommonDir(), "C:\\OLDTAX\\");
+  prior("OLDTAX", "\\PTPG91");
+  keys().assign(kConfirm.begin(), kConfirm.end());
+  ASSERT_EQ(RemovePriorYear(), 0);
+  EXPECT_FALSE(has("OLDTAX/PTPG91"));
+  EXPECT_TRUE(has("OLDTAX/TXFDSCTL"));
+  EXPECT_TRUE(has("VELDO.BAT"));
 }
 
 TEST_F(PriorYear, RefusesDirectoriesThatMustNotBeRemoved) {
@@ -125,8 +165,11 @@ TEST_F(PriorYear, RefusesDirectoriesThatMustNotBeRemoved) {
   prior("VELTAX", "\\PTPG91");
   lib::system::PutSysField(60, "\\PTDT91\\WK", "");
   EXPECT_NE(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
+  // The same directory under the other name of this disk (F:).
+  EXPECT_NE(PriorYearRefusal("F:\\VELTAX\\PTPG91"), "");
   lib::system::PutSysField(60, "\\PTWK92", "");
   EXPECT_EQ(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
+  EXPECT_EQ(PriorYearRefusal("F:\\VELTAX\\PTPG91"), "");
   EXPECT_TRUE(has("VELTAX/PTPG91"));
   EXPECT_TRUE(has("VELTAX/PTPG92"));
   EXPECT_TRUE(has("VELTAX/PTAX2100"));
