@@ -1,12 +1,14 @@
 // install_log.cpp: reading the install log's lines and rewriting the log
 // after laser forms were deleted (UpdatePTax, trace "TXULUPDT:UpdatePTax").
 //
-// The log is never emptied in place: the operator's copy command makes the
-// work copy, the new text is built from it in memory, and the log is
-// replaced in one step (a temporary file beside it, flushed, renamed over
-// it), so a full disk or a failing write leaves the old log whole. A work
-// copy left over from a run that died is deleted first and never read as
-// this run's copy.
+// The log is never emptied in place: the copy command still makes the
+// work copy (a work directory it cannot be made in is an error box, as
+// ever), but the new text is built in memory from the log as it stands
+// at the rewrite, under the log's update lock, and the log is replaced in
+// one step (a temporary file beside it, flushed, renamed over it). So a
+// full disk or a failing write leaves the old log whole, and a rewrite by
+// another workstation meanwhile is kept. A work copy left over from a run
+// that died is deleted first and never taken for this run's copy.
 #include "programs/utilities/install_log.h"
 
 #include <string>
@@ -35,23 +37,39 @@ std::string columns(std::string_view line, size_t from, size_t count) {
   return out;
 }
 
-// Reads every line of the work copy. 0, or the error that stopped it.
-ProcStatus read_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::string name = path;
-  int16_t file_no = 0;
-  int16_t mode = 1 | (1 << 8) | (4 << 12);  // input, read, deny none
-  int16_t rec_len = 0;
-  ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, mode, rec_len,
-                                              lib::data::kDOSMustExist);
-  if (rc != 0) return rc;
-  while (!dos::at_end(file_no)) {
-    std::string line;
-    rc = static_cast<ProcStatus>(dos::line_input(file_no, line));
-    if (rc != 0) break;
+// The lines of a text as LINE INPUT reads them: to CR LF or LF, the
+// terminator dropped, a last line without one kept.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t lf = text.find('\n', at);
+    const size_t end = lf == std::string::npos ? text.size() : lf;
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
+    at = lf == std::string::npos ? text.size() : lf + 1;
   }
+  return lines;
+}
+
+// Rewrites the log from its text as it stands now, under its update lock
+// from the read to the rename: two workstations deleting forms at once
+// keep each other's changes. 0, or the error that stopped it.
+ProcStatus rewrite_log(const std::string& log, int16_t mode, const std::string& key) {
+  std::string name = log;
+  int16_t file_no = 0;
+  int16_t open_mode = 0x4320;  // binary, read and write, deny none
+  int16_t rec_len = 0;
+  ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, open_mode,
+                                              rec_len, lib::data::kDOSMustExist);
+  if (rc != 0) return rc;
+  rc = static_cast<ProcStatus>(dos::update_contents(file_no, [&](std::string& image, bool&) {
+    image = RewriteInstallLog(text_lines(image), mode, key);
+    return 0;
+  }));
   const ProcStatus closed =
-      lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, mode, rec_len, 0);
+      lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, open_mode, rec_len, 0);
   return rc != 0 ? rc : closed;
 }
 
@@ -175,15 +193,9 @@ ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept {
       lib::ui::ErrorBox("Error creating file: " + work);
       return -1;
     }
-    std::vector<std::string> lines;
-    ProcStatus rc = read_lines(work, lines);
-    if (rc != 0) {
-      rc = TraceError(rc, __LINE__, kTrace);
-    } else {
-      const std::string key = product + (state == "FD" ? std::string("  ") : std::string(state));
-      rc = static_cast<ProcStatus>(dos::replace_file(log, RewriteInstallLog(lines, mode, key)));
-      if (rc != 0) rc = TraceError(rc, __LINE__, kTrace);
-    }
+    const std::string key = product + (state == "FD" ? std::string("  ") : std::string(state));
+    ProcStatus rc = rewrite_log(log, mode, key);
+    if (rc != 0) rc = TraceError(rc, __LINE__, kTrace);
     if (rc != 0) {
       lib::ui::ErrorBox("Error" + NumText(rc) + " occurred in " + kTrace + " (UpdatePTax)");
     }

@@ -109,6 +109,38 @@ TEST_F(UpdateLog, AStaleWorkCopyIsNeverTakenForAFreshOne) {
   EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
 }
 
+// Another workstation rewrites the log (its New Jersey interview sheets
+// went) while this one is between its copy and its rewrite: both changes
+// are in the log afterwards.
+fs::path g_log_host;
+bool g_other_done = false;
+long other_workstation_first(int fd, const void* buf, unsigned long n) {
+  if (!g_other_done) {
+    g_other_done = true;
+    std::string text = read_file(g_log_host);
+    const size_t at = text.find("0021  PTNJ  LI");
+    text.erase(at, text.find('\n', at) + 1 - at);
+    const fs::path temp = g_log_host.string() + ".other";
+    std::ofstream(temp, std::ios::binary) << text;
+    fs::rename(temp, g_log_host);
+  }
+  return ::write(fd, buf, n);
+}
+
+TEST_F(UpdateLog, AnotherWorkstationsRewriteMeanwhileIsKept) {
+  g_log_host = host("VELTAX/PTAX3100");
+  g_other_done = false;
+  platform::dos::host_calls().write = &other_workstation_first;
+  ASSERT_EQ(UpdatePTax(3, "NY"), 0);
+  platform::dos::reset_host_calls();
+  ASSERT_TRUE(g_other_done);
+  const std::string after = log();
+  EXPECT_EQ(after.find("PTNY  LB"), std::string::npos) << after;
+  EXPECT_EQ(after.find("PTNJ  LI"), std::string::npos) << after;
+  EXPECT_NE(after.find("0022  PTNJ  LF"), std::string::npos) << after;
+  EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
+}
+
 TEST_F(UpdateLog, NothingDoneWithoutALogOrWithABadState) {
   keys() = {kEnter, kEnter, kEnter};
   EXPECT_EQ(UpdatePTax(3, "  "), -1);  // blank state: no box
