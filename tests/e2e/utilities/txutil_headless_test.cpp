@@ -136,6 +136,28 @@ TEST_F(TxUtil, LogUpdatedOnlyForTheFormsDeleted) {
   EXPECT_EQ(log.find("PTNJ  LF"), std::string::npos) << log;
 }
 
+// One New York laser form is open on another workstation: it stays, the
+// rest go, and the log says only the interview sheets went (LB becomes
+// LF); once it is free, a second run takes it and the log's line.
+TEST_F(TxUtil, AFormInUseKeepsItsLogLine) {
+  ASSERT_EQ(platform::dos::set_drive_map("C=" + c_.string()), 0);
+  ASSERT_EQ(platform::dos::open_file(7, "C:\\VELTAX\\PTLS92\\TXNY2001.FRM", 1 | (1 << 8), 0), 0);
+  Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Down}{Enter}{F5}" + kOk);
+  ends_on_menu_message(r);
+  EXPECT_TRUE(has("VELTAX/PTLS92/TXNY2001.FRM"));
+  EXPECT_FALSE(has("VELTAX/PTLS92/TXNY2002.FRM"));
+  EXPECT_FALSE(has("VELTAX/PTLS92/PTNYI001.FRM"));
+  std::string log = file("VELTAX/PTAX3100");
+  EXPECT_NE(log.find("0011  PTNY  LF"), std::string::npos) << log;
+  ASSERT_EQ(platform::dos::close_file(7), 0);
+  r = run({"409"}, std::string("{Tab}\"X\"{F5}{Down}{Down}{Enter}{F5}") + kOk);
+  ends_on_menu_message(r);
+  EXPECT_FALSE(has("VELTAX/PTLS92/TXNY2001.FRM"));
+  log = file("VELTAX/PTAX3100");
+  EXPECT_EQ(log.find("PTNY  L"), std::string::npos) << log;
+  EXPECT_NE(log.find("0014  PTNY01LB"), std::string::npos) << log;
+}
+
 TEST_F(TxUtil, CommonLaserForms) {
   const Result r = run({"409"}, std::string("{Tab}{Tab}\"X\"{F5}") + kOk);
   ends_on_menu_message(r);
