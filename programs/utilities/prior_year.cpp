@@ -72,11 +72,14 @@ bool is_or_holds(const Place& outer, const Place& inner) {
          (!outer.host.empty() && !inner.host.empty() && is_or_holds(outer.host, inner.host, '/'));
 }
 
-// This year's system, common, work and data directories.
+// This year's system, common, work and data directories, and those of its
+// laser forms, shared laser forms and laser work files.
 std::vector<Place> this_years_places() {
   std::vector<Place> out;
-  for (const std::string& k : {lib::system::SystemDir(), lib::system::CommonDir(),
-                               lib::system::WorkDir(), lib::system::GroupDataDir()}) {
+  for (const std::string& k :
+       {lib::system::SystemDir(), lib::system::CommonDir(), lib::system::WorkDir(),
+        lib::system::GroupDataDir(), lib::system::LaserFormsDir(), lib::system::CommonFormsDir(),
+        lib::system::LaserWorkDir()}) {
     if (!TrimRight(k).empty()) out.push_back(place_of(k));
   }
   return out;

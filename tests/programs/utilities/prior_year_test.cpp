@@ -168,6 +168,20 @@ TEST_F(PriorYear, RefusesDirectoriesThatMustNotBeRemoved) {
   // The same directory under the other name of this disk (F:).
   EXPECT_NE(PriorYearRefusal("F:\\VELTAX\\PTPG91"), "");
   lib::system::PutSysField(60, "\\PTWK92", "");
+  // This year's laser forms, shared laser forms or laser work files kept
+  // in what would be removed as last year's.
+  struct Field {
+    int16_t n;
+    const char* dir;
+    const char* again;
+  };
+  for (const Field& f : {Field{66, "\\PTLS91", "\\PTLS92"}, Field{82, "\\LASR91", "\\LASR92"},
+                         Field{73, "\\PTDT91\\LW", "\\PTLW92"}}) {
+    SCOPED_TRACE(f.dir);
+    lib::system::PutSysField(f.n, f.dir, "");
+    EXPECT_NE(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
+    lib::system::PutSysField(f.n, f.again, "");
+  }
   EXPECT_EQ(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
   EXPECT_EQ(PriorYearRefusal("F:\\VELTAX\\PTPG91"), "");
   EXPECT_TRUE(has("VELTAX/PTPG91"));
