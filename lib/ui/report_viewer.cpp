@@ -231,10 +231,19 @@ ProcStatus BuildViewFile(const std::string& report, const std::string& viewFile,
     while (rc == 0 && !dos::at_end(reportFileNo)) {
       std::string line;
       rc = dos::line_input(reportFileNo, line);
-      if (rc == 0)
+      // A carriage return ends a line as LINE INPUT ended it: the report
+      // writer's footer ends in a form feed and a carriage return alone, and
+      // the next page's first heading line follows it.
+      for (size_t start = 0; rc == 0;) {
+        const size_t cr = line.find('\r', start);
+        const std::string_view part = std::string_view(line).substr(
+            start, cr == std::string::npos ? std::string::npos : cr - start);
         rc = dos::write_at(viewFileNo, recordCount,
-                           record_bytes(line, width, static_cast<uint16_t>(width)));
-      if (rc == 0) ++recordCount;
+                           record_bytes(part, width, static_cast<uint16_t>(width)));
+        if (rc == 0) ++recordCount;
+        if (cr == std::string::npos) break;
+        start = cr + 1;
+      }
     }
     if (rc == 0) rc = dos::write_at(viewFileNo, recordCount, record_bytes(kEndMarker, width, 21));
     if (rc == 0) ++recordCount;

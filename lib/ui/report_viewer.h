@@ -13,9 +13,10 @@ namespace lib::ui {
 
 using lib::system::ProcStatus;
 
-// Copies the report (lines ending in CR LF) into the view file: record n
-// (width + 2 bytes: a 16-bit little-endian length, then the text) holds
-// report line n padded or cut to width, record N + 1 the end marker.
+// Copies the report (lines ending in CR LF, or in a CR alone) into the
+// view file: record n (width + 2 bytes: a 16-bit little-endian length,
+// then the text) holds report line n padded or cut to width, record N + 1
+// the end marker.
 // recordCount comes back as N + 2. 0, or the error number after its
 // error box ("Cannot Open View File, ERR = n", "Insufficient disk space
 // to view complete file.", "TXUIVIEW: Error creating viewfile:|...").

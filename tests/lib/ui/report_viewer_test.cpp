@@ -105,6 +105,37 @@ TEST_F(ViewerTest, TheViewFileHoldsOneRecordPerLineAndTheEndMarker) {
   EXPECT_EQ(record(4).substr(2), kMarker + "   ");
 }
 
+// The report writer ends a page's footer with a form feed and a carriage
+// return alone, as the printer wants it: the next page's first heading
+// line is a line of its own, not the tail of the footer's.
+TEST_F(ViewerTest, AReportWritersFooterEndsItsLine) {
+  lib::print::ReportHeading heading;
+  heading.Centre1 = "Heading one";
+  int16_t mode = 0, separator = 0, width_code = 10, count = 0;
+  std::string name = "C:\\RPT.TXT";
+  lib::print::ReportControl(mode, separator, width_code, heading, name, count);
+  for (int i = 1; i <= 70; ++i) lib::print::ReportLine("Entry " + std::to_string(i));
+  mode = 1;
+  lib::print::ReportControl(mode, separator, width_code, heading, name, count);
+  int16_t report_no = 0, view_no = 0;
+  int32_t records = 0;
+  ASSERT_EQ(lib::ui::BuildViewFile("C:\\RPT.TXT", "C:\\VIEW.TMP", 80, report_no, view_no, records),
+            0);
+  close_everything();
+  const std::string v = bytes_of("VIEW.TMP");
+  ASSERT_EQ(v.size(), static_cast<size_t>(records - 1) * 82);
+  std::vector<std::string> texts;
+  for (size_t at = 0; at < v.size(); at += 82) texts.push_back(text(v.substr(at + 2, 80)));
+  // Two pages of 65 lines each (64 and the footer), then the end marker.
+  ASSERT_EQ(texts.size(), 131u);
+  EXPECT_NE(texts[0].find("Heading one"), std::string::npos);
+  EXPECT_EQ(texts[64].find('\r'), std::string::npos);
+  EXPECT_EQ(texts[64].back(), '\f');  // the footer, its form feed last
+  EXPECT_EQ(texts[65], texts[0]);     // page 2's first heading line
+  EXPECT_EQ(texts[129].back(), '\f');
+  EXPECT_EQ(texts[130], kMarker);
+}
+
 TEST_F(ViewerTest, OnePageReport) {
   report(3);
   view(80, 0, {kPgDn, kDown, kUp, kPgUp, kEnd});
