@@ -73,8 +73,9 @@ const PrintDialogs& print_dialogs() noexcept;
 // opens the selected printer slot (or SYSOPEN); otherwise that file or
 // device. mode "D" draft, "Q" quality, "B" draft plus the form-printing
 // strings (changed to "D"). Returns 0, -1 (the operator stopped after a
-// print error), or the error number of the failing step. Trace name
-// "TXPRSETP(SetPrinter)".
+// print error), or the error number of the failing step (68, with "No
+// printer selected" on the message line, when no slot is selected and no
+// device is named). Trace name "TXPRSETP(SetPrinter)".
 [[nodiscard]] ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi,
                                     std::string& device, int16_t& action) noexcept;
 

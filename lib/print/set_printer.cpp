@@ -46,6 +46,9 @@ constexpr int kFieldCommands = 8;
 // A serial port that times out while it is opened is tried again, up to
 // this many times.
 constexpr int kSerialOpenTries = 10;
+// An open with no printer slot selected and no device named: device
+// unavailable.
+constexpr int kNoPrinter = 68;
 
 // The end command of the open channel, run when it is closed.
 std::string g_end_command;
@@ -191,6 +194,12 @@ int open_selected(std::string& device) {
   // A file or device the caller names is opened even when no printer slot
   // is selected, so a report file never depends on the printer set-up.
   if (PrinterState.channel == 0 && !device.empty()) return open_channel(device);
+  // No slot selected and nothing named: there is no printer to open, and a
+  // line written to no channel would end in the "Error printing" exception.
+  if (PrinterState.channel == 0) {
+    sys::SystemMessage("No printer selected");
+    return kNoPrinter;
+  }
   return 0;
 }
 

@@ -99,6 +99,29 @@ TEST_F(PrintTest, AFileIsOpenedEvenWithNoSlotSelected) {
   EXPECT_TRUE(fs::exists(root_ / "c/VELTAX/REPORT.TMP"));
 }
 
+// With no printer slot selected and no device named, nothing can be
+// opened: the open says so, and no line is ever written to channel 0
+// (which would end in the "Error printing" exception).
+TEST_F(PrintTest, NoSlotSelectedAndNoDeviceIsAnError) {
+  std::vector<std::string> shown;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &shown;
+  sys::SetMessageHook([](std::string_view t) { sink->emplace_back(t); });
+  set_slot(1, "05    00");  // a slot, but not marked
+  for (int16_t action : {0, 2}) {
+    SCOPED_TRACE(action);
+    shown.clear();
+    EXPECT_EQ(open("D", 10, 6, "", action), 68);
+    EXPECT_EQ(lib::print::PrinterState.channel, 0);
+    EXPECT_EQ(lib::print::PrinterState.printerType, 0);  // kept as it was
+    EXPECT_EQ(shown, std::vector<std::string>{"No printer selected"});
+  }
+  sys::SetMessageHook(nullptr);
+  EXPECT_EQ(sys::TraceBlock.ErrProcName, "TXPRSETP(SetPrinter)");
+  EXPECT_TRUE(dialogs.exceptions.empty());
+  EXPECT_EQ(close_printer(), 0);
+}
+
 TEST_F(PrintTest, NetworkSlotCommandsInJournalOrder) {
   setenv("TXQUEUES", ("LASER=append:" + path("laser")).c_str(), 1);
   // Letter C: command 2 of a file of start commands only.

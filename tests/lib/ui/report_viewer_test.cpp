@@ -229,4 +229,13 @@ TEST_F(ViewerTest, F7PrintsTheReportWithItsWidthCode) {
   }
 }
 
+TEST_F(ViewerTest, F7WithNoPrinterSelectedSaysSo) {
+  report(3);
+  view(80, 0, {kF7});
+  ASSERT_EQ(pages.size(), 2u);  // the first page, then the wait after F7
+  EXPECT_EQ(text(row(pages[1], 24)), " NO PRINTER SELECTED");  // the message line
+  EXPECT_EQ(text(row(pages[1], 2)), "Line 1");                 // no exception screen
+  EXPECT_EQ(lib::print::PrinterState.channel, 0);
+}
+
 }  // namespace
