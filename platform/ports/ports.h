@@ -19,7 +19,8 @@
 //       pipe:<program> <arguments>  every job piped into a program started
 //                            with that argument vector (split at blanks;
 //                            the program is looked up in PATH), no shell:
-//                            "pipe:lp -d office" prints on a CUPS queue
+//                            "pipe:lp -d office" prints on a CUPS queue;
+//                            the program's own output is discarded
 //       null                 discarded
 //     Unset: spool into the installation's spool directory.
 //   TXSPOOLDIR  that spool directory; unset: "SPOOL" in the root of drive

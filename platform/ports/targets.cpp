@@ -80,6 +80,11 @@ int open_pipe(const Target& target, Job& job) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], STDIN_FILENO);
+  // The terminal is the full-screen display: what the program prints
+  // itself ("request id is ..." from lp, or its complaints) must not land
+  // on it. A failing program is told by its exit status (25 at close).
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = target.argv;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

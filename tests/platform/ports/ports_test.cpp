@@ -1,6 +1,7 @@
 // Tests of the port targets (file, append, spool, pipe, null, the default
 // spool), fault injection with the exact bytes delivered, the serial port
 // character by character, and the DOS layer's devices reaching them.
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include "tests/platform/ports/ports_support.h"
@@ -85,6 +86,31 @@ TEST_F(PortsTest, PipeIntoAProgramWithoutAShell) {
   EXPECT_EQ(job("LPT1", "x"), 68);
   setenv("TXLPT1", "pipe:false", 1);
   EXPECT_EQ(job("LPT1", ""), 25);  // the program failed
+}
+
+// What the program prints itself ("request id is office-12" from lp, or
+// its complaints) would land on the full-screen display: it goes nowhere.
+TEST_F(PortsTest, APipedProgramsOwnOutputNeverReachesTheTerminal) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved_out = ::dup(1), saved_err = ::dup(2);
+  const std::string caught = path("terminal.txt");
+  const int fd = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  setenv("TXLPT1", "pipe:dd status=none", 1);  // the job to its standard output
+  const int copied = job("LPT1", "job text\r\n");
+  setenv("TXLPT1", "pipe:dd bogus=1", 1);  // a complaint on standard error
+  const int complained = job("LPT1", "");
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  ::close(fd);
+  ::close(saved_out);
+  ::close(saved_err);
+  EXPECT_EQ(copied, 0);
+  EXPECT_EQ(complained, 25);
+  EXPECT_EQ(read("terminal.txt"), "");
 }
 
 TEST_F(PortsTest, BadTargetsAndDevices) {
