@@ -224,6 +224,13 @@ int initialise(std::string& mode) {
 int close_printer() {
   int rc = 0;
   if (PrinterState.channel != 0) rc = dos::close_file(PrinterState.channel);
+  // A host target can fail only at the end of the job (a print program
+  // that failed, a spool job that could not be put in place): the job is
+  // then lost, which the operator is told.
+  if (rc != 0 && rc != 52) {
+    sys::SystemMessage("Print job not delivered: " + PrinterState.device +
+                       ", ERR = " + sys::NumText(rc));
+  }
   if (!g_end_command.empty()) run_network_command(g_end_command);
   g_end_command.clear();
   PrinterState.device.clear();

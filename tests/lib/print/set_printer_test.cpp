@@ -180,6 +180,27 @@ TEST_F(PrintTest, NetworkCommandsFromTheControlRecordAndBadLetters) {
   EXPECT_EQ(shown[0], "Printer slot names no network command: \"I\"");
 }
 
+// A job the host could not deliver (a print program that failed, a spool
+// folder gone) is not passed off as printed: the close says so.
+TEST_F(PrintTest, AJobThatIsNotDeliveredIsReportedAtClose) {
+  std::vector<std::string> shown;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &shown;
+  sys::SetMessageHook([](std::string_view t) { sink->emplace_back(t); });
+  set_slot(1, "40   *00");
+  setenv("TXLPT1", "pipe:false", 1);
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(close_printer(), 25);
+  EXPECT_EQ(shown, std::vector<std::string>{"Print job not delivered: LPT1:BIN, ERR =  25"});
+  shown.clear();
+  setenv("TXLPT1", ("file:" + path("LPT1")).c_str(), 1);
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(close_printer(), 0);
+  sys::SetMessageHook(nullptr);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(lib::print::PrinterState.channel, 0);
+}
+
 TEST_F(PrintTest, CloseSetsField235) {
   set_slot(1, "40   *00");
   sys::PutSysField(235, "ABCDEFGHIJ", "");
