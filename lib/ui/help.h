@@ -74,6 +74,11 @@ struct HelpViewerState {
   std::string SearchText;
   int16_t HitColumn = 0;  // column in the text of a hit to highlight; 0 none
   int16_t HitLine = 0;    // the line of that hit
+  // The line of the last hit and the top line it was shown from (a hit
+  // on the last page shows that page from its first line): searching
+  // again from that top line goes on after the hit, not before it.
+  int16_t LastHitLine = 0;
+  int16_t LastHitTop = 0;
 };
 extern HelpViewerState HelpState;
 

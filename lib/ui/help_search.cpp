@@ -69,6 +69,8 @@ void take_hit(const HelpRecord& record, size_t at, std::string& topic, int16_t& 
     top = std::min<int16_t>(top, std::max<int16_t>(1, (header.Pages - 1) * header.Lines + 1));
   }
   HelpState.TopLine = top;
+  HelpState.LastHitTop = top;
+  HelpState.LastHitLine = record.LineNo;
   HelpState.HitLine = record.LineNo;
   HelpState.HitColumn = static_cast<int16_t>(at + 1);
   ShowMessage("");
@@ -79,8 +81,9 @@ void take_hit(const HelpRecord& record, size_t at, std::string& topic, int16_t& 
 // twice. 0, or the status of the read that failed.
 ProcStatus search(int16_t first_op, std::string& topic, int16_t& field) {
   const std::string& text = HelpState.SearchText;
-  std::string key =
-      HelpState.Prefix + static_cast<char>(std::clamp<int16_t>(HelpState.TopLine, 0, 255));
+  int16_t from = HelpState.TopLine;
+  if (HelpState.LastHitTop == from && HelpState.LastHitLine > from) from = HelpState.LastHitLine;
+  std::string key = HelpState.Prefix + static_cast<char>(std::clamp<int16_t>(from, 0, 255));
   HelpRecord record;
   ProcStatus rc = read_help_record(first_op, HelpState.FileNo, key, record);
   // A top line without its record (a topic of a header alone) starts

@@ -275,6 +275,8 @@ void ShowHelp(std::string& topic, int16_t& field, std::string& help_file) noexce
     HelpState.FileName = name;
     HelpState.TopLine = 1;
     HelpState.HitColumn = 0;
+    HelpState.LastHitLine = 0;
+    HelpState.LastHitTop = 0;
     ProcStatus rc = open_help_file(name, HelpState.FileNo);
     if (rc == 0) rc = DrawHelpWin(t, f);
     if (rc == 0) {

@@ -4,6 +4,7 @@
 // found), and headers that cannot be shown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,55 @@ TEST_F(HelpTest, SearchFindsAWordInAnyCaseAcrossTopicsAndMovesOnPastTheLastHit) 
   EXPECT_EQ(seen[20].top_line, 21);
   EXPECT_EQ(cells(seen[20], 4, 20, 15), " DELW1 line 21 ");
   EXPECT_EQ(lib::ui::HelpState.SearchText, "ZZZZ") << "kept for the next search";
+}
+
+// Hits that are shown from a top line above them (on the last page, or
+// in a topic of one page): searching again must go on past the hit shown,
+// not find it again from the top line.
+TEST_F(HelpTest, SearchingAgainMovesOnPastAHitShownBelowTheTopLine) {
+  struct Hit {
+    int16_t top_line;
+    int row;  // the row of the highlighted word
+    int col;
+  };
+  struct Case {
+    const char* name;
+    HelpHeader header;
+    std::vector<std::pair<size_t, std::string>> lines;  // index, text
+    std::vector<Hit> hits;
+  };
+  const Case cases[] = {
+      {"last page",
+       {40, 10, 3, 20},
+       {{4, "the amount of work files"}, {22, "an amount on the last page"}, {24, "last amount"}},
+       {{5, 4, 25}, {21, 6, 24}, {21, 8, 26}}},
+      {"one page",
+       {40, 10, 1, 20},
+       {{2, "an amount"}, {5, "more amount"}, {8, "amount again"}},
+       {{1, 6, 24}, {1, 9, 26}, {1, 12, 21}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = numbered("DELW1", c.header.Pages == 1 ? 10 : 25);
+    for (const auto& [i, text] : c.lines) lines[i] = text;
+    std::filesystem::remove(std::string(root_ / "VELTAX/TXPG92/TXFSHL32"));
+    write_help(kProductHelp, {{"DELW1", 0, c.header, lines}});
+    lib::ui::HelpState.SearchText.clear();
+    std::vector<std::string> keys = {kTab, kEnter};
+    for (char ch : std::string("amount")) keys.emplace_back(1, ch);
+    keys.insert(keys.end(), {kEnter, kTab, kEnter, kEnter, kTab, kEnter, kEnter, kEsc});
+    show("DELW1", keys);
+    ASSERT_EQ(seen.size(), keys.size());
+    const size_t waits[] = {9, 12, 15};  // the key after each search
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const Hit& h = c.hits[k];
+      const Seen& s = seen[waits[k]];
+      EXPECT_EQ(s.top_line, h.top_line);
+      EXPECT_EQ(cells(s, h.row, h.col, 6), "AMOUNT");
+      EXPECT_EQ(s.attr(h.row, h.col), class_attr(7));
+    }
+  }
 }
 
 TEST_F(HelpTest, HeadersThatCannotBeShownAreFailures) {
