@@ -254,6 +254,9 @@ ProcStatus LoadCodeList(int16_t first, int16_t table) noexcept {
     ui::CodeListBlock.LastTable = table;
     ui::CodeListBlock.WindowTable = table;
     if (rc != 0) {
+      // Nothing of a failed load is kept: the window holds no item, so no
+      // later get, find or update takes its empty slots for the list's.
+      ui::CodeListBlock.ItemWindow.clear();
       ui::ErrorBox("TXUISELC(LoadCodeList): Error " + sys::NumText(static_cast<int>(rc)) +
                    " loading codeList. Table=" + sys::NumText(static_cast<int>(table)) +
                    " Element=" + sys::NumText(static_cast<int>(first)));

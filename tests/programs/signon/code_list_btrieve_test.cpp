@@ -14,6 +14,18 @@ namespace {
 using namespace lib::ui;
 using lists_test::Call;
 
+// A record manager in which one read fails with an I/O error (2): the
+// read after reads_before_failure reads that succeed; every other call
+// is the real one. -1: none fails.
+lib::data::RecordManagerCall real_call = nullptr;
+int reads_before_failure = -1;
+int one_read_fails(int op, std::string& pos, uint8_t* data, uint16_t& len, std::string& key,
+                   int key_no) noexcept {
+  const int base = op % 100 >= 50 ? op % 100 - 50 : op % 100;
+  if (base >= 5 && base <= 13 && reads_before_failure >= 0 && reads_before_failure-- == 0) return 2;
+  return real_call(op, pos, data, len, key, key_no);
+}
+
 class BtrieveListsTest : public config_test::SignOnTest {
  protected:
   std::string work_name(int16_t t) const { return "TRACE/WKSEL" + std::to_string(t) + "01.BTV"; }
@@ -76,6 +88,26 @@ TEST_F(BtrieveListsTest, SortedListLongerThanItsWindow) {
   // Inside the window's range but absent: 0 without a file search.
   EXPECT_EQ(op(kCLFind, t, 0, "C05X").n, 0);
   EXPECT_EQ(reports(), "");
+}
+
+// A load that fails (a record-manager error, not the end of the file)
+// keeps nothing of the window it began: a later get reads the file again,
+// instead of handing out the window's empty slots as the list's items.
+TEST_F(BtrieveListsTest, AFailedLoadLeavesNoItemsToHandOut) {
+  int16_t t = make(kCLCreateSorted, {"K", "E", "H"});
+  ASSERT_EQ(op(kCLEndBuild, t).n, 3);
+  // The sorted list's loads read the first key (key only), then item 1
+  // and the next ones: the failure on the first read, or after two items.
+  for (int good_reads : {0, 3}) {
+    SCOPED_TRACE(good_reads);
+    ui_test::keys.assign(1, ui_test::kEnter);  // the load's error box
+    reads_before_failure = good_reads;
+    real_call = lib::data::set_record_manager_call(one_read_fails);
+    const Call load = op(kCLLoad, t, 1);
+    (void)lib::data::set_record_manager_call(real_call);
+    EXPECT_EQ(load.rc, 19002);
+    EXPECT_EQ(codes(t), (std::vector<std::string>{"E", "H", "K"}));
+  }
 }
 
 TEST_F(BtrieveListsTest, DeleteLowersCountAndMarks) {
