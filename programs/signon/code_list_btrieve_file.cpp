@@ -40,6 +40,7 @@ constexpr int16_t kKeyOnly = 50;
 constexpr int kStatCountAt = 6;
 constexpr int kStatKey0TypeAt = 26;
 constexpr int16_t kIntegerType = 1;
+constexpr ProcStatus kBadRecordNumber = 63;
 
 bool missing(ProcStatus rc) {
   return rc == data::kBtrKeyNotFound || rc == data::kBtrEndOfFile;
@@ -249,7 +250,11 @@ ProcStatus LoadCodeList(int16_t first, int16_t table) noexcept {
   try {
     if (!valid_table(table)) return ui::kCLBadCall;
     ui::CodeListTable& list = ui::CodeListBlock.Tables[table];
-    ProcStatus rc = list.State == 2 ? fill_window(list, first) : ProcStatus{0};
+    // Element numbers start at 1: a window from 0 would put item 1 in the
+    // place of element 0 and hand out every item one place early.
+    ProcStatus rc = list.State != 2 ? ProcStatus{0}
+                    : first < 1     ? kBadRecordNumber
+                                    : fill_window(list, first);
     if (missing(rc)) rc = 0;
     ui::CodeListBlock.LastTable = table;
     ui::CodeListBlock.WindowTable = table;

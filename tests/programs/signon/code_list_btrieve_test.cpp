@@ -108,6 +108,16 @@ TEST_F(BtrieveListsTest, AFailedLoadLeavesNoItemsToHandOut) {
     EXPECT_EQ(load.rc, 19002);
     EXPECT_EQ(codes(t), (std::vector<std::string>{"E", "H", "K"}));
   }
+  // Element numbers start at 1: a load from 0 is refused (bad record
+  // number) and the items keep their places.
+  int16_t by_element = make(kCLCreateFile, {"A", "B", "C"});
+  ASSERT_EQ(op(kCLEndBuild, by_element).n, 3);
+  for (int16_t list : {t, by_element}) {
+    SCOPED_TRACE(list);
+    ui_test::keys.assign(1, ui_test::kEnter);
+    EXPECT_EQ(op(kCLLoad, list, 0).rc, 63);
+    EXPECT_EQ(lib::system::TrimRight(op(kCLGet, list, 1).code), list == t ? "E" : "A");
+  }
 }
 
 TEST_F(BtrieveListsTest, DeleteLowersCountAndMarks) {
