@@ -227,7 +227,9 @@ int16_t field_loop(Form& f, int16_t& field) {
     }
     if (key != 27 && exit == 0) call_hook(FieldEnd, f, key, field, exit);
     if (exit != 0) continue;
-    if (!f.in_form(field)) break;
+    // Field 0 is left to the key: a hook that keeps the cursor on a field
+    // with field - 1 and Enter does so on the first field too.
+    if (field != 0 && !f.in_form(field)) break;
     act_on_key(f, key, field, exit);
     if (field == 0 || key == 63 || !f.in_form(field)) continue;
     if (!pass_over_unusable(f, key, field)) break;

@@ -174,6 +174,8 @@ TEST_F(FormEngineTest, HooksSteerTheForm) {
       // A field outside the form ends it and indexes nothing.
       {"FieldBegin far outside", "FB", 999, -1, 0, 0, {1}},
       {"FieldEnd below 1", "FE", -7, -1, 0, 9, {1}},
+      // field - 1 and Enter from the first field: the cursor comes back.
+      {"FieldEnd keeps the first field", "FE", 0, 0, 0, 63, {1, 1}},
       {"ScreenAccept goes on at 2", "SA", 2, -1, 0, 27, {1, 2, 2}},
       {"ScreenAccept beyond the form", "SA", 99, -1, 0, 63, {1, 2}},
   };

@@ -159,6 +159,22 @@ TEST_F(FirmPositionsTest, PagesOfAStateEditedAndStored) {
   EXPECT_EQ(reports(), "");
 }
 
+// A line of 67 or more in the very first field is set to 0 and the cursor
+// stays there, as on every other field: the form goes on and F5 stores it.
+TEST_F(FirmPositionsTest, TheFirstFieldIsCorrectedInPlace) {
+  keys = {"N",    "Y", kEnter,       // the state
+          kEnter,                    // page 2 of the list
+          "6",    "7", kEnter, kF5,  // line 67: 0, and the form stays
+          kEsc};                     // the list: done
+  Main();
+  EXPECT_TRUE(keys.empty());
+  const std::string px = read_system("PTNYPX32");
+  ASSERT_EQ(px.size(), 164u);
+  EXPECT_EQ(px[42], 0);   // the firm name's line
+  EXPECT_EQ(px[44], 57);  // the address as the P file gave it
+  EXPECT_EQ(reports(), "");
+}
+
 TEST_F(FirmPositionsTest, AStateWithoutSignaturePagesLeavesNoFile) {
   keys = {"C", "T", kEnter, kEnter};
   Main();
