@@ -57,8 +57,10 @@ int set_lock(int fd, short type, off_t start, off_t len, bool wait) {
 
 int take_open_locks(Handle& h, bool exclusive) noexcept {
   const std::string path = h.host_path + "-lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0 && h.read_only) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only this layer makes the lock file: a link in its place was put there
+  // by someone else and is never followed (it could lead off the drive).
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0 && h.read_only) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return h.read_only ? 0 : kPermissionError;  // read-only media: no locks to keep
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
@@ -163,7 +165,7 @@ bool held_in_process(const Handle& h, int64_t id) noexcept {
 
 bool file_held_open(const std::string& host_path) noexcept {
   const std::string path = host_path + "-lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool busy = set_lock(fd, F_WRLCK, kOpenByte, 1, false) != 0;
   ::close(fd);

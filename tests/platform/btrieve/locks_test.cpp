@@ -239,5 +239,24 @@ TEST_F(Locks, CreationsThatRefuseAnExistingFileMakeItOnce) {
   }
 }
 
+// The lock file is a companion no DOS service shows, made by this layer
+// alone: a link planted in its place (dangling, or to a file outside the
+// drive) is never followed, so nothing outside the drive is created or
+// locked, and the open is refused rather than run without its locks.
+TEST_F(Locks, ALinkInPlaceOfTheLockFileIsNeverFollowed) {
+  const fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside");
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  fs::remove(root_ / "S.BTV-lock");
+  fs::create_symlink(outside / "lock", root_ / "S.BTV-lock");
+  File f;
+  EXPECT_NE(f.open("S.BTV"), 0);
+  EXPECT_FALSE(fs::exists(outside / "lock"));
+  // Nor is the DOS delete's probe of an open elsewhere taken through it.
+  EXPECT_EQ(platform::dos::delete_file("S.BTV"), 0);
+  EXPECT_FALSE(fs::exists(outside / "lock"));
+  fs::remove_all(outside);
+}
+
 }  // namespace
 }  // namespace btrieve_test
