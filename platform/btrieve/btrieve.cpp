@@ -177,13 +177,26 @@ int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key
   dos::ResolvedPath r;
   rc = resolve_name(key, r);
   if (rc != 0) return rc;
-  if (r.exists) {
+  // The checks, made again while no open can slip in between them and the
+  // rename (on the old file, or on one another workstation created meanwhile).
+  const auto refused = [&] {
+    if (!r.exists) return 0;
     if (key_no == -1) return kFileExists;
-    if (!is_regular(r.host_path)) return kPermissionError;
-    if (dos_read_only(r.dos_path)) return kPermissionError;
-    if (file_held_open(r.host_path)) return kFileLocked;
+    if (!is_regular(r.host_path) || dos_read_only(r.dos_path)) return kPermissionError;
+    return 0;
+  };
+  if (const int why = refused(); why != 0) return why;
+  int hold = -1;
+  rc = hold_closed(r.host_path, hold);
+  if (rc == 0) rc = resolve_name(key, r);
+  if (rc == 0) rc = refused();
+  if (rc == 0) rc = create_database(r.host_path, def, key_no != -1);
+  // A lock file made for a file that did not come to be is taken away.
+  if (rc != 0 && hold >= 0 && !r.exists && ::access(r.host_path.c_str(), F_OK) != 0) {
+    (void)::unlink((r.host_path + "-lock").c_str());
   }
-  return create_database(r.host_path, def, key_no != -1);
+  release_hold(hold);
+  return rc;
 }
 
 // Splits an operation code into its base, key-only flag and lock bias.

@@ -203,8 +203,13 @@ int lock_record(Handle& h, int64_t id, bool wait) noexcept;
 void unlock_record(Handle& h, int64_t id) noexcept;
 // True when another open of this process holds a lock on record id.
 bool held_in_process(const Handle& h, int64_t id) noexcept;
-// True when any open anywhere (this process too) holds the file open.
-bool file_held_open(const std::string& host_path) noexcept;
+// Keeps every open out of the file (open byte of its lock file, taken for
+// writing) while it is replaced: 0 with fd holding it, 85 while any open
+// anywhere (this process too) has the file, 94 when the lock file cannot
+// be had. An open that came between a mere probe and the rename would go
+// on writing to the file that was replaced, and lose all it wrote.
+int hold_closed(const std::string& host_path, int& fd) noexcept;
+void release_hold(int fd) noexcept;
 
 // The process-wide handle table, and this process's id (kept across fork
 // by an atfork handler) (btrieve.cpp).

@@ -163,13 +163,23 @@ bool held_in_process(const Handle& h, int64_t id) noexcept {
   return false;
 }
 
-bool file_held_open(const std::string& host_path) noexcept {
+int hold_closed(const std::string& host_path, int& fd) noexcept {
+  fd = -1;
   const std::string path = host_path + "-lock";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool busy = set_lock(fd, F_WRLCK, kOpenByte, 1, false) != 0;
+  const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (lock_fd < 0) return kPermissionError;
+  if (set_lock(lock_fd, F_WRLCK, kOpenByte, 1, false) != 0) {
+    ::close(lock_fd);
+    return kFileLocked;
+  }
+  fd = lock_fd;
+  return 0;
+}
+
+void release_hold(int fd) noexcept {
+  if (fd < 0) return;
+  (void)set_lock(fd, F_UNLCK, kOpenByte, 1, false);
   ::close(fd);
-  return busy;
 }
 
 }  // namespace platform::btrieve::detail

@@ -116,6 +116,35 @@ TEST_F(Load, AWriterInALoopShutsNoOtherWorkstationOut) {
   EXPECT_EQ(get_equal(f, rec('X', 19).substr(0, 6), &r), 0);
 }
 
+// Another workstation creates the file anew, over and over, while this one
+// opens it, inserts and reads the record back through a second open. A
+// create may replace the file only while no open has it: one that came
+// between the create's check and its rename went on writing to the file
+// that was replaced, so an insert that answered 0 was lost.
+TEST_F(Load, ACreateNeverReplacesAFileThatIsOpen) {
+  const std::string block = spec(8, 1, {{1, 6, 0}});
+  Child creator = spawn([block](int up, int down) {
+    int created = 0;
+    while (!order_waiting(down)) created += create("L.BTV", block) == 0 ? 1 : 0;
+    send(up, created);
+  });
+  int checked = 0;
+  for (int n = 0; n < 20000 && checked < 300; ++n) {
+    File writer, reader;
+    if (writer.open("L.BTV") != 0) continue;
+    if (writer.insert(rec('A', n)) == 0 && reader.open("L.BTV") == 0) {
+      ++checked;
+      std::string r;
+      EXPECT_EQ(get_equal(reader, rec('A', n).substr(0, 6), &r), 0) << "round " << n;
+      EXPECT_EQ(reader.close(), 0);
+    }
+    EXPECT_EQ(writer.close(), 0);
+  }
+  creator.order(1);
+  EXPECT_GE(creator.report(), 0);
+  creator.finish();
+}
+
 // `sqlite3 -readonly` with BEGIN and a read: a shared lock that stays.
 Child shell_reader(const std::string& host_path) {
   return spawn([host_path](int up, int down) {
