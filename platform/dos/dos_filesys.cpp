@@ -52,8 +52,10 @@ std::vector<std::string> companions_of(const std::string& root, const std::strin
 
 // The contract with platform/btrieve (see dos.h): every open of a record-
 // manager file holds an OFD read lock on byte 0 of "<host name>-lock". A
-// write-lock probe there fails while any process has the file open.
-bool record_manager_busy(const std::string& root, const std::string& host_path) {
+// write-lock probe there fails while any process has the file open. With
+// hold, a probe that got the lock keeps it in *hold, so no open comes in
+// before the caller has deleted or moved the file.
+bool record_manager_busy(const std::string& root, const std::string& host_path, UniqueFd* hold) {
   struct stat st {};
   const std::string journal = host_path + "-journal";
   if (stat_beneath(root, journal, st) == 0 && st.st_size > 0) return true;  // hot journal
@@ -73,6 +75,10 @@ bool record_manager_busy(const std::string& root, const std::string& host_path) 
     busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
   } else {
     busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  }
+  if (writable && !busy && hold != nullptr) {
+    hold->reset(fd);
+    return false;
   }
   ::close(fd);  // releases the probe at once
   return busy;
@@ -156,7 +162,8 @@ using detail::error_number;
 // record-manager file in use: checked here, since root would not be stopped.
 int delete_host_file(const std::string& root, const std::string& host_path) {
   if (detail::host_read_only(root, host_path)) return 70;
-  if (detail::record_manager_busy(root, host_path)) return 70;
+  detail::UniqueFd hold;  // no open of a record-manager file until it is gone
+  if (detail::record_manager_busy(root, host_path, &hold)) return 70;
   if (detail::probe_share(root, host_path, detail::exclusive_use()) != 0)
     return 70;  // open elsewhere
   if (const int err = detail::unlink_beneath(root, host_path); err != 0)
@@ -203,8 +210,10 @@ int rename_file(std::string_view from, std::string_view to) noexcept {
     if (src.drive != dst.drive) return 74;
     if (dst.exists && src.host_path != dst.host_path) return 58;
     const std::string& root = src.host_root;
-    // Moving an open record-manager file would split it from its journal.
-    if (detail::record_manager_busy(root, src.host_path)) return 70;
+    // Moving an open record-manager file would split it from its journal;
+    // none may be opened until it has moved.
+    detail::UniqueFd hold;
+    if (detail::record_manager_busy(root, src.host_path, &hold)) return 70;
     if (detail::probe_share(root, src.host_path, detail::exclusive_use()) != 0) return 70;
     const std::vector<std::string> companions = detail::companions_of(root, src.host_path);
     if (const int err = detail::rename_beneath(root, src.host_path, dst.host_path); err != 0) {

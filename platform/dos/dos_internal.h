@@ -46,6 +46,10 @@ class UniqueFd {
   ~UniqueFd() {
     if (fd >= 0) ::close(fd);
   }
+  void reset(int other) noexcept {
+    if (fd >= 0) ::close(fd);
+    fd = other;
+  }
   int release() noexcept {
     const int out = fd;
     fd = -1;
@@ -163,8 +167,11 @@ bool companion_base(const std::string& name, std::string& base);
 // Companion host files of host_path that exist beside it.
 std::vector<std::string> companions_of(const std::string& root, const std::string& host_path);
 // True while another process holds the record-manager file open (an OFD
-// read lock on byte 0 of "<host name>-lock") or its journal is hot.
-bool record_manager_busy(const std::string& root, const std::string& host_path);
+// read lock on byte 0 of "<host name>-lock") or its journal is hot. When
+// it is not, and hold is given, *hold keeps the lock file's byte 0 locked
+// for writing (opens answer 85) until it is closed.
+bool record_manager_busy(const std::string& root, const std::string& host_path,
+                         UniqueFd* hold = nullptr);
 // unlink and rename of one host file beneath root, through host_calls().
 // 0 or errno.
 int unlink_beneath(const std::string& root, const std::string& host_path) noexcept;

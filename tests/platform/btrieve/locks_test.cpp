@@ -2,10 +2,14 @@
 // report through pipes: exclusive opens, single-record locks with and
 // without wait, locks dropped by reset and by the holder's death, and the
 // DOS delete that an open elsewhere refuses; a busy database.
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "btrieve_test_support.h"
 #include "processes.h"
@@ -237,6 +241,60 @@ TEST_F(Locks, CreationsThatRefuseAnExistingFileMakeItOnce) {
     EXPECT_EQ(f.walk(0).size(), 1u);
     ASSERT_EQ(f.close(), 0);
   }
+}
+
+// Another workstation that opens the file while a DOS delete or rename is
+// under way, after the delete's check that nobody has it open: the open
+// must wait for the delete (85), or it would write to a file that is gone.
+// The host unlink and rename are held up until the other workstation has
+// tried its open.
+Child* g_opener = nullptr;
+int g_opened = -1;
+int open_elsewhere_first(int (*real)(int, const char*, int, const char*), int from_dir,
+                         const char* from, int to_dir, const char* to) {
+  if (g_opener != nullptr && std::string(from) == "S.BTV") {
+    g_opener->order(1);
+    g_opened = g_opener->report();
+    g_opener = nullptr;
+  }
+  return real(from_dir, from, to_dir, to);
+}
+int held_unlink(int dir, const char* name) {
+  return open_elsewhere_first(
+      [](int d, const char* n, int, const char*) { return ::unlinkat(d, n, 0); }, dir, name, -1,
+      nullptr);
+}
+int held_rename(int from_dir, const char* from, int to_dir, const char* to) {
+  return open_elsewhere_first(
+      [](int fd, const char* f, int td, const char* t) { return ::renameat(fd, f, td, t); },
+      from_dir, from, to_dir, to);
+}
+
+TEST_F(Locks, NoOpenSlipsInWhileTheFileIsDeletedOrRenamed) {
+  for (const bool rename : {false, true}) {
+    SCOPED_TRACE(rename ? "rename" : "delete");
+    if (!platform::dos::file_exists("S.BTV"))
+      ASSERT_EQ(create("S.BTV", spec(3, 1, {{1, 2, 0}})), 0);
+    Child c = spawn([](int up, int down) {
+      File f;
+      receive(down);
+      send(up, f.open("S.BTV"));
+      receive(down);
+    });
+    g_opener = &c;
+    g_opened = -1;
+    platform::dos::host_calls().unlink = held_unlink;
+    platform::dos::host_calls().rename = held_rename;
+    const int rc =
+        rename ? platform::dos::rename_file("S.BTV", "T.BTV") : platform::dos::delete_file("S.BTV");
+    platform::dos::reset_host_calls();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(g_opened, 85);
+    c.finish();
+  }
+  EXPECT_FALSE(platform::dos::file_exists("S.BTV"));
+  File f;
+  EXPECT_EQ(f.open("T.BTV"), 0);
 }
 
 // The lock file is a companion no DOS service shows, made by this layer
