@@ -177,8 +177,8 @@ int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key
   dos::ResolvedPath r;
   rc = resolve_name(key, r);
   if (rc != 0) return rc;
-  // The checks, made again while no open can slip in between them and the
-  // rename (on the old file, or on one another workstation created meanwhile).
+  // The checks, made again once other creates of the name are done, and
+  // no open can then slip in between them and the rename.
   const auto refused = [&] {
     if (!r.exists) return 0;
     if (key_no == -1) return kFileExists;
@@ -187,9 +187,10 @@ int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key
   };
   if (const int why = refused(); why != 0) return why;
   int hold = -1;
-  rc = hold_closed(r.host_path, hold);
+  rc = hold_creates(r.host_path, hold);
   if (rc == 0) rc = resolve_name(key, r);
   if (rc == 0) rc = refused();
+  if (rc == 0) rc = hold_closed(hold);
   if (rc == 0) rc = create_database(r.host_path, def, key_no != -1);
   // A lock file made for a file that did not come to be is taken away.
   if (rc != 0 && hold >= 0 && !r.exists && ::access(r.host_path.c_str(), F_OK) != 0) {

@@ -203,12 +203,15 @@ int lock_record(Handle& h, int64_t id, bool wait) noexcept;
 void unlock_record(Handle& h, int64_t id) noexcept;
 // True when another open of this process holds a lock on record id.
 bool held_in_process(const Handle& h, int64_t id) noexcept;
-// Keeps every open out of the file (open byte of its lock file, taken for
-// writing) while it is replaced: 0 with fd holding it, 85 while any open
-// anywhere (this process too) has the file, 94 when the lock file cannot
-// be had. An open that came between a mere probe and the rename would go
-// on writing to the file that was replaced, and lose all it wrote.
-int hold_closed(const std::string& host_path, int& fd) noexcept;
+// A create of the file: hold_creates waits for any other create of the
+// name (byte 4 of the lock file) and gives fd; hold_closed then keeps
+// every open out of the file while it is replaced (byte 0, for writing):
+// 0, or 85 while any open anywhere (this process too) has the file. An
+// open that came between a mere probe and the rename would go on writing
+// to the file that was replaced, and lose all it wrote. 94 when the lock
+// file cannot be had. release_hold gives both up.
+int hold_creates(const std::string& host_path, int& fd) noexcept;
+int hold_closed(int fd) noexcept;
 void release_hold(int fd) noexcept;
 
 // The process-wide handle table, and this process's id (kept across fork

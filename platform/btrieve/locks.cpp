@@ -29,6 +29,8 @@ namespace {
 //                   until the turn is granted
 //   3               the turn: write lock for a write transaction, read
 //                   lock for reads that met a writer
+//   4               write lock: a create of the file is under way (the
+//                   creates queue here; byte 0 then keeps the opens out)
 //   2^32 + id       write lock: the single-record lock of record id
 // The turnstile keeps the queue fair: one who just had the turn must pass
 // it again, behind those already waiting there, before the next turn.
@@ -36,6 +38,7 @@ constexpr off_t kOpenByte = 0;
 constexpr off_t kExclusiveByte = 1;
 constexpr off_t kTurnstileByte = 2;
 constexpr off_t kTurnByte = 3;
+constexpr off_t kCreateByte = 4;
 constexpr off_t kRecordBase = off_t{1} << 32;
 // A wait for a record lock while this process holds another lock ends
 // after this long: the two processes may be waiting for each other.
@@ -163,22 +166,27 @@ bool held_in_process(const Handle& h, int64_t id) noexcept {
   return false;
 }
 
-int hold_closed(const std::string& host_path, int& fd) noexcept {
+int hold_creates(const std::string& host_path, int& fd) noexcept {
   fd = -1;
   const std::string path = host_path + "-lock";
   const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (lock_fd < 0) return kPermissionError;
-  if (set_lock(lock_fd, F_WRLCK, kOpenByte, 1, false) != 0) {
+  if (set_lock(lock_fd, F_WRLCK, kCreateByte, 1, true) != 0) {
     ::close(lock_fd);
-    return kFileLocked;
+    return kPermissionError;
   }
   fd = lock_fd;
   return 0;
 }
 
+int hold_closed(int fd) noexcept {
+  return set_lock(fd, F_WRLCK, kOpenByte, 1, false) == 0 ? 0 : kFileLocked;
+}
+
 void release_hold(int fd) noexcept {
   if (fd < 0) return;
   (void)set_lock(fd, F_UNLCK, kOpenByte, 1, false);
+  (void)set_lock(fd, F_UNLCK, kCreateByte, 1, false);
   ::close(fd);
 }
 
