@@ -25,9 +25,10 @@
 // (suffixes in lower case), invisible to every DOS service. Every open of the
 // file holds an OFD read lock (fcntl F_OFD_SETLK, F_RDLCK) on byte 0 of
 // "<host name>-lock" until it is closed. DOS delete, rename and copy probe
-// that byte with a write lock (released at once) and refuse with 70 while
-// it is held, or while "<host name>-journal" is not empty (a hot journal);
-// delete and rename take the companions along.
+// that byte with a write lock and refuse with 70 while it is held, or while
+// "<host name>-journal" is not empty (a hot journal); copy releases the
+// probe at once, delete and rename keep it until the file is gone or has
+// moved (an open meanwhile answers 85), and take the companions along.
 #pragma once
 
 #include <cstdint>
