@@ -4,6 +4,12 @@
 // written whole. Failures go to the module's handler ("TXSYOTHR") and are
 // not reported to the caller. The workstation's own file is
 // control_record.cpp's.
+//
+// A master is shared by every workstation of the installation, and a
+// sign-on can hold its cached copy for minutes while it waits for the
+// operator. So a field is written into the file as it stands at the write,
+// under the file's update lock, never by putting the cached copy back over
+// it: another workstation's fields written meanwhile stay.
 
 #include <string>
 
@@ -18,7 +24,8 @@ namespace {
 
 constexpr char kTraceName[] = "TXSYOTHR";
 constexpr int kFieldWidth = 10;
-constexpr uint16_t kModeReadShared = 0x4120;  // binary, read, deny none
+constexpr uint16_t kModeReadShared = 0x4120;       // binary, read, deny none
+constexpr uint16_t kModeReadWriteShared = 0x4320;  // binary, read and write, deny none
 constexpr int kInputPastEnd = 62;
 
 // How the cached record came to be.
@@ -59,6 +66,26 @@ int read_whole(const std::string& name, std::string& record) {
 // later reads would refuse. Bytes past the record stay.
 int write_whole(const std::string& name, const std::string& record) {
   return WriteSysCtlFile(name, record);
+}
+
+// Sets field n (its 10 characters in cell) in the file as it stands now:
+// read, change and replace under the file's update lock
+// (platform::dos::update_contents), bytes past the record kept. A file
+// that has become shorter than the record meanwhile is left alone (62).
+// On success record is the file's record as written.
+int write_field(const std::string& name, int16_t n, const std::string& cell, std::string& record) {
+  const int channel = platform::dos::free_file();
+  if (channel == 0) return 67;
+  int rc = platform::dos::open_file(channel, name, kModeReadWriteShared, 0);
+  if (rc != 0) return rc;
+  rc = platform::dos::update_contents(channel, [&](std::string& image, bool&) {
+    if (image.size() < static_cast<size_t>(kSysCtlBytes)) return kInputPastEnd;
+    image.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
+    record = image.substr(0, kSysCtlBytes);
+    return 0;
+  });
+  const int close_rc = platform::dos::close_file(channel);
+  return rc != 0 ? rc : close_rc;
 }
 
 void load(std::string_view dir, std::string_view prod, std::string_view ws) {
@@ -120,16 +147,23 @@ void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_v
                       std::string_view value) noexcept {
   try {
     load(dir, prod, ws);
+    std::string cell(value.substr(0, kFieldWidth));
+    cell.resize(kFieldWidth, ' ');
     if (valid_field(n)) {
-      std::string cell(value.substr(0, kFieldWidth));
-      cell.resize(kFieldWidth, ' ');
       cache.record.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
     }
     if (cache.source == Source::kFailed) {
       (void)ModuleError(cache.read_error, __LINE__, kTraceName);
       return;
     }
-    const int rc = write_whole(cache.name, cache.record);
+    // A field number outside the record changes nothing, so an existing
+    // file is not written at all.
+    const bool in_file = platform::dos::file_exists(cache.name);
+    if (in_file && !valid_field(n)) return;
+    std::string record;
+    const int rc =
+        in_file ? write_field(cache.name, n, cell, record) : write_whole(cache.name, cache.record);
+    if (in_file && rc == 0) cache.record = std::move(record);
     if (rc != 0) {
       (void)ModuleError(rc, __LINE__, kTraceName);
       return;

@@ -1,11 +1,14 @@
 // Tests of the cache of another control file: one read per file, a
-// missing file, and no write after a read that failed or came up short.
+// missing file, no write after a read that failed or came up short, and
+// no field of another workstation lost to a stale cached copy.
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/system/control_record.h"
 #include "system_fixture.h"
@@ -145,6 +148,69 @@ TEST_F(OtherControlTest, AFailedWriteLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(host_names("TAX").size(), c.exists ? 1u : 0u);  // no temporary left either
   }
+}
+
+// Another workstation writes the master while this one holds its cached
+// copy (a sign-on waiting for the operator): the write of one field goes
+// into the file as it stands, and the cache then shows the other's field.
+TEST_F(OtherControlTest, AWriteKeepsWhatAnotherWorkstationWroteMeanwhile) {
+  const std::string master = sample_record();
+  const std::string tail(20, '\x1A');
+  write_host("TAX/PTFDSCTL", master);
+  EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 5), "5555555555");  // cached
+  write_host("TAX/PTFDSCTL", with_field(master, 5, "OTHER") + tail);
+  PutOtherSysField(dir(), "PT", "TL", 7, "MINE");
+  EXPECT_EQ(read_host("TAX/PTFDSCTL"),
+            with_field(with_field(master, 5, "OTHER"), 7, "MINE") + tail);
+  EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 5), "OTHER");
+  EXPECT_EQ(ModuleErr, 0);
+
+  write_host("TAX/PTFDSCTL", master);
+  PutOtherSysField(dir(), "PT", "TL", 301, "X");  // no such field: nothing is written
+  EXPECT_EQ(read_host("TAX/PTFDSCTL"), master);
+}
+
+// Four workstations, each with the master cached before any of them
+// writes, put fields of their own at the same time: every field is there.
+TEST_F(OtherControlTest, WorkstationsWritingAtOnceLoseNoField) {
+  const std::string master = sample_record();
+  write_host("TAX/PTFDSCTL", master);
+  constexpr int kWriters = 4;
+  constexpr int kFieldsEach = 20;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      (void)GetOtherSysField(dir(), "PT", "TL", 1);  // the cached copy, before anyone writes
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 0) _exit(2);  // waits until the parent closes its end
+      ModuleErr = 0;
+      for (int i = 0; i < kFieldsEach; ++i) {
+        PutOtherSysField(dir(), "PT", "TL", static_cast<int16_t>(10 + w * kFieldsEach + i),
+                         "W" + std::to_string(w));
+      }
+      _exit(ModuleErr == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string expected = master;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kFieldsEach; ++i) {
+      expected = with_field(expected, 10 + w * kFieldsEach + i, "W" + std::to_string(w));
+    }
+  }
+  EXPECT_EQ(read_host("TAX/PTFDSCTL"), expected);
 }
 
 }  // namespace
