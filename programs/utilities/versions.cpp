@@ -122,8 +122,8 @@ lib::system::ProcStatus read_log(const std::string& dir, std::vector<std::string
     return 53;
   }
   int16_t file_no = 0;
-  int16_t mode = 1 | (1 << 8) | (4 << 12);  // input, read, deny none
-  int16_t rec_len = 0;
+  int16_t mode = 0x4001;   // sequential input, deny none
+  int16_t rec_len = 4096;  // its buffer
   lib::system::ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, path, mode,
                                                            rec_len, lib::data::kDOSMustExist);
   if (rc != 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "programs/utilities/versions.h"
 #include "util_fixture.h"
 
 namespace {
@@ -194,3 +195,18 @@ TEST_F(UpdateLog, DiskFullOrIoErrorOnEveryWriteLeavesTheOldLogWhole) {
 }
 
 }  // namespace
+
+// The versions display reads the log as a sequential input file, shared,
+// through a 4096-byte buffer; the registry records (and traces) that.
+TEST_F(UpdateLog, VersionsDisplayOpensTheLogForSequentialInput) {
+  lib::system::TraceBlock.TraceLevel = 1500;
+  int16_t as_report = 0;
+  DisplayVersions(as_report);  // the form ends on the Esc of the empty key queue
+  lib::system::TraceBlock.TraceLevel = 0;
+  const std::string open = "OCDOSFile:( 0)file=C:\\VELTAX\\PTAX3100;";
+  std::vector<std::string> opens;  // what follows the file number
+  for (const std::string& m : messages())
+    if (m.rfind(open, 0) == 0) opens.push_back(m.substr(m.find(';', open.size())));
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0], ";4001; 4096");
+}
