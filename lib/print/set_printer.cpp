@@ -20,6 +20,7 @@
 //              command k at 1126 + 75k
 #include <string>
 
+#include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
@@ -86,14 +87,20 @@ std::string file_command(const std::string& bytes, bool end, int k) {
   return sys::TrimRight(bytes.substr(at, kCommandBytes));
 }
 
+// The whole file, opened binary read, shared, through the registry of
+// open files (so its traces and the open-files screen show it).
 bool read_whole(const std::string& path, std::string& bytes) {
-  const int file_no = dos::free_file();
-  if (file_no == 0) return false;
-  int rc = dos::open_file(file_no, path, dos::kModeBinary | 0x0100 | 0x4000, 0);
+  int16_t file_no = 0;
+  std::string name = path;
+  int16_t mode = static_cast<int16_t>(dos::kModeBinary | 0x0100 | 0x4000);
+  int16_t rec_len = 0;
+  int rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, mode, rec_len,
+                                       lib::data::kDOSMustExist);
+  if (rc != 0) return false;
   int64_t size = 0;
-  if (rc == 0) rc = dos::file_size(file_no, size);
+  rc = dos::file_size(file_no, size);
   if (rc == 0) rc = dos::read_at(file_no, 0, static_cast<size_t>(size), bytes);
-  if (dos::is_open(file_no)) (void)dos::close_file(file_no);
+  (void)lib::data::OpenCloseDOSFile(lib::data::kDOSClose, file_no, name, mode, rec_len, 0);
   return rc == 0;
 }
 

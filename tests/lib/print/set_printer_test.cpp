@@ -180,6 +180,28 @@ TEST_F(PrintTest, NetworkCommandsFromTheControlRecordAndBadLetters) {
   EXPECT_EQ(shown[0], "Printer slot names no network command: \"I\"");
 }
 
+// The network command file is read through the registry of open files,
+// binary read, shared, and closed again: the level-1500 trace shows both.
+TEST_F(PrintTest, NetworkCommandFileGoesThroughTheRegistry) {
+  std::vector<std::string> shown;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &shown;
+  sys::SetMessageHook([](std::string_view t) { sink->emplace_back(t); });
+  write_common("TXFDNTSP", network_command_bytes({"CAPTURE L=1 NB"}, {}));
+  set_slot(1, "40NA *00");
+  sys::TraceBlock.TraceLevel = 1500;
+  ASSERT_EQ(open(), 0);
+  sys::TraceBlock.TraceLevel = 0;
+  ASSERT_EQ(close_printer(), 0);
+  sys::SetMessageHook(nullptr);
+  std::vector<std::string> traced;  // action and the mode word of each
+  for (const std::string& m : shown) {
+    if (m.find("TXFDNTSP;") == std::string::npos) continue;
+    traced.push_back(m.substr(0, m.find(')') + 1) + m.substr(m.rfind(';', m.size() - 1) - 4));
+  }
+  EXPECT_EQ(traced, (std::vector<std::string>{"OCDOSFile:( 0)4120;-1", "OCDOSFile:( 1)4120;-1"}));
+}
+
 // A job the host could not deliver (a print program that failed, a spool
 // folder gone) is not passed off as printed: the close says so.
 TEST_F(PrintTest, AJobThatIsNotDeliveredIsReportedAtClose) {
