@@ -4,10 +4,14 @@
 // record lock, and the billing-code report printed to a file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "setup_fixture.h"
+#include "tests/support/record_files.h"
 
 namespace setup_test {
 namespace {
@@ -110,6 +114,115 @@ TEST_F(SetupInstall, FirmRecordsAreCreatedInsertedChangedBrowsedAndDeleted) {
       "", "ACME TAX", "BETA CPA", "ACME TAX", "BETA CPA", "ACME INC", "",
   };
   EXPECT_EQ(key_form_names(r), expected);
+}
+
+// Every record of a record-manager file of the installation (a DOS name
+// on drive C), in the order of key 0.
+std::vector<std::string> records_of(const fs::path& c, const std::string& dos_name,
+                                    int16_t record_bytes) {
+  EXPECT_EQ(platform::dos::set_drive_map("C=" + c.string()), 0);
+  return test_support::records_in_key_order(dos_name, record_bytes, 64);
+}
+
+std::string le_bytes(uint64_t v, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// What is typed into each field of a format lies in the record as its
+// type packs it, and the next run shows it again as typed. Every kind of
+// field of the demo formats: text, digits, numeric text, a 4-byte number,
+// a real with decimals, yes/no, a byte, lists, bits, a 2-byte number and
+// an unconverted date.
+TEST_F(SetupInstall, WhatIsTypedIsStoredByItsTypeAndShownAgain) {
+  ASSERT_EQ(run({"-F"},
+                "{Enter}\"0001\"{F5}{Enter}\"ACME TAX\"{Enter}\"1 MAIN ST\"{Enter}"
+                "\"SPRINGFIELD\"{Enter}\"NJ\"{Enter}\"7081\"{Enter}\"123456789\"{Enter}"
+                "\"9735551234\"{Enter}\"2\"{Enter}\"1234.567\"{Enter}\"Y\"{Enter}"
+                "\"7\"{Enter}\"12\"{F5}{Esc}")
+                .rc,
+            0);
+  // Preparer 0007: the date hired is protected; the three bits 1, 0, 1
+  // share one byte. A negative sign-off level is refused (the field takes
+  // no negative value): F5 stops there, and 1234 is typed over it.
+  ASSERT_EQ(run({"-P"},
+                "\"0007\"{F5}{Enter}\"PAT PREPARER\"{Enter}\"123456789\"{Enter}"
+                "\"0001\"{Enter}\"NY\"{Enter}\"1\"{Enter}\"0\"{Enter}\"1\"{Enter}"
+                "\"-1234\"{Enter}\"S\"{F5}\"1234\"{F5}{Esc}")
+                .rc,
+            0);
+  const std::vector<std::string> pf =
+      records_of(dir_ / "inst/c", "C:\\VELTAX\\PTPG92\\PTFSPF32.BTV", 256);
+  ASSERT_EQ(pf.size(), 2u);
+  const std::string& firm = pf[0];
+  ASSERT_EQ(firm.size(), 256u);
+  EXPECT_EQ(firm.substr(0, 5), "F0001");
+  EXPECT_EQ(firm.substr(5, 30), "ACME TAX" + std::string(22, ' '));
+  EXPECT_EQ(firm.substr(35, 30), "1 MAIN ST" + std::string(21, ' '));
+  EXPECT_EQ(firm.substr(65, 20), "SPRINGFIELD" + std::string(9, ' '));
+  EXPECT_EQ(firm.substr(85, 2), "NJ");
+  EXPECT_EQ(firm.substr(87, 9), "     7081");  // numeric text, to the right
+  EXPECT_EQ(firm.substr(96, 4), le_bytes(123456789, 4));
+  EXPECT_EQ(firm.substr(100, 10), "9735551234");
+  EXPECT_EQ(firm.substr(110, 1), "2");
+  double rate = 1234.57;  // two decimals
+  uint64_t bits = 0;
+  std::memcpy(&bits, &rate, sizeof bits);
+  EXPECT_EQ(firm.substr(111, 8), le_bytes(bits, 8));
+  EXPECT_EQ(firm.substr(119, 1), "Y");
+  EXPECT_EQ(firm.substr(120, 1), std::string(1, '\x07'));
+  EXPECT_EQ(firm.substr(121, 2), "12");
+  EXPECT_EQ(firm.substr(123), std::string(256 - 123, '\0'));  // no field there
+
+  const std::string& preparer = pf[1];
+  EXPECT_EQ(preparer.substr(0, 5), "P0007");
+  EXPECT_EQ(preparer.substr(35, 9), "123456789");
+  EXPECT_EQ(preparer.substr(44, 4), "0001");
+  EXPECT_EQ(preparer.substr(48, 4), le_bytes(0, 4));  // the date, never typed
+  EXPECT_EQ(preparer.substr(52, 2), "NY");
+  EXPECT_EQ(preparer.substr(54, 1), std::string(1, '\x05'));  // bits 1 and 3
+  EXPECT_EQ(preparer.substr(55, 2), le_bytes(1234, 2));
+  EXPECT_EQ(preparer.substr(57, 1), "S");
+
+  ASSERT_EQ(run({"-C"},
+                "{Enter}\"123456789\"{F5}{Enter}\"DOE, JANE\"{Enter}\"T\"{Enter}"
+                "\"5 ELM ST\"{Enter}\"NY\"{Enter}\"04151990\"{Enter}\"X\"{Enter}{Enter}"
+                "\"P\"{Enter}\"Z\"{F5}{Esc}")
+                .rc,
+            0);
+  const std::vector<std::string> be =
+      records_of(dir_ / "inst/c", "C:\\VELTAX\\PTDT92\\BE.BTV", 404);
+  ASSERT_EQ(be.size(), 1u);
+  EXPECT_EQ(be[0].substr(0, 45), "E123456789    DOE, JANE" + std::string(21, ' ') + "T");
+  EXPECT_EQ(be[0].substr(75, 15), "NY04151990  X P");  // the date as typed, unconverted
+  EXPECT_EQ(be[0].substr(90, 2), "Z ");
+
+  // Shown again as typed.
+  const SetupRun f = run({"-F"}, "\"0001\"{F5}{Esc}{Esc}");
+  const SetupRun p = run({"-P"}, "\"0007\"{F5}{Esc}{Esc}");
+  const SetupRun e = run({"-C"}, "\"123456789\"{F5}{Esc}{Esc}");
+  const int uf = find_dump(f.dumps, "F4=Delete");
+  const int up = find_dump(p.dumps, "F4=Delete");
+  const int ue = find_dump(e.dumps, "F4=Delete");
+  ASSERT_GE(uf, 0);
+  ASSERT_GE(up, 0);
+  ASSERT_GE(ue, 0);
+  const Dump& fd = f.dumps[static_cast<size_t>(uf)];
+  EXPECT_NE(row(fd, 9).find("[SPRINGFIELD         ] [NJ] [     7081]"), std::string::npos);
+  EXPECT_NE(row(fd, 10).find("[123456789]"), std::string::npos);
+  EXPECT_NE(row(fd, 13).find("[ 1234.57]"), std::string::npos);
+  EXPECT_NE(row(fd, 14).find("[Y]"), std::string::npos);
+  EXPECT_NE(row(fd, 15).find("[  7]"), std::string::npos);
+  EXPECT_NE(row(fd, 16).find("[12]"), std::string::npos);
+  const Dump& pd = p.dumps[static_cast<size_t>(up)];
+  EXPECT_NE(row(pd, 12).find("[1►   May file returns [0►   Reviewer [1►"),
+            std::string::npos)
+      << row(pd, 12);
+  EXPECT_NE(row(pd, 13).find("[  1234]"), std::string::npos);
+  const Dump& ed = e.dumps[static_cast<size_t>(ue)];
+  EXPECT_NE(row(ed, 11).find("[04/15/1990]"), std::string::npos);
+  EXPECT_NE(row(ed, 12).find("[X]   Extension [ ]   Paid preparer [P]"), std::string::npos);
 }
 
 TEST_F(SetupInstall, FirmAndPreparerRecordsStayApartInTheSharedFile) {
