@@ -150,6 +150,21 @@ ProcStatus reopen_work_file(ui::CodeListTable& list) {
   return rc;
 }
 
+// Reads the item whose code is wanted (12 characters) from the open work
+// file, leaving the file on it: 0 with there set when it is on file, 0
+// with there false when not, or the record manager's status.
+ProcStatus read_item(const ui::CodeListTable& list, const std::string& wanted, std::string& record,
+                     std::string& key, ui::CodeListItem& found, bool& there) {
+  there = false;
+  key = wanted + std::string(2, '\0');
+  const ProcStatus rc = call(kOpGetGreaterOrEqual, list, record, key);
+  if (missing(rc)) return 0;
+  if (rc != 0) return rc;
+  found = ui::decode_code_list_item(record);
+  there = found.Code == wanted;
+  return 0;
+}
+
 // Op 16: the item whose code is code, in the window when the code lies
 // within it, else in the file; n its position in code order, 0 absent.
 ProcStatus find_item(int16_t t, std::string& code, std::string& mark, std::string& desc,
@@ -175,12 +190,11 @@ ProcStatus find_item(int16_t t, std::string& code, std::string& mark, std::strin
   }
   if (list.State != 2) return 0;
   std::string record;
-  std::string key = wanted + std::string(2, '\0');
-  ProcStatus rc = call(kOpGetGreaterOrEqual, list, record, key);
-  if (missing(rc)) return 0;
-  if (rc != 0) return rc;
-  const ui::CodeListItem found = ui::decode_code_list_item(record);
-  if (found.Code != wanted) return 0;
+  std::string key;
+  ui::CodeListItem found;
+  bool there = false;
+  ProcStatus rc = read_item(list, wanted, record, key, found, there);
+  if (rc != 0 || !there) return rc;
   ui::code_list_get_texts(found, list.OwnKey != 0, code, mark, desc);
   key = key_buffer(list);
   int16_t count = 1;
@@ -200,12 +214,11 @@ ProcStatus delete_item(int16_t t, const std::string& code) {
   if (list.State != 2) return ui::kCLBadCall;
   const std::string wanted = code12(code);
   std::string record;
-  std::string key = wanted + std::string(2, '\0');
-  ProcStatus rc = call(kOpGetGreaterOrEqual, list, record, key);
-  if (missing(rc)) return 0;
-  if (rc != 0) return rc;
-  const ui::CodeListItem found = ui::decode_code_list_item(record);
-  if (found.Code != wanted) return 0;
+  std::string key;
+  ui::CodeListItem found;
+  bool there = false;
+  ProcStatus rc = read_item(list, wanted, record, key, found, there);
+  if (rc != 0 || !there) return rc;
   rc = call(kOpDelete, list, record, key);
   if (rc != 0) return rc;
   list.Count = static_cast<int16_t>(list.Count - 1);
