@@ -25,6 +25,60 @@ namespace lib::system {
 // Workstation file: product code + "FDSC" + WSID, in the current directory.
 static_assert(kSysCtlBytes == 300 * 10);
 
+// The fields the system uses. Field n is bytes (n-1)*10+1 to n*10, ten
+// characters, so field 18 is bytes 171-180; a group of fields read as one
+// text, or three making one directory, gives the bytes of the group. The
+// numbers are the fields' names in every program of the suite
+// (GetSysField(18)); "char" counts from 1 within the field.
+//   FIELD          BYTES      LEN  MEANING
+//   1              1-10         10 release of the installed product (compared as text)
+//   2              11-20        10 display: char 4 screen-type digit, char 5 "X" asks rows
+//   3              21-30        10 taxpayer identification number in process
+//   4              31-40        10 tax-group qualifier (suffix of entity-file names)
+//   6              51-60        10 site kind: "KQ" or "ZM"
+//   7              61-70        10 suffix of data and help files; char 1 install-log digit
+//   8              71-80        10 tax group (3 characters) or entity (6) in process
+//   9              81-90        10 tax year, two digits
+//   12             111-120      10 default trace level (when TESTFLAG is absent or 0)
+//   13             121-130      10 release of the common software the product requires
+//   14             131-140      10 return id in process (part of work-file names)
+//   15             141-150      10 char 2 "1": option 1 on; char 3 "D": record page offsets
+//   17             161-170      10 home state code
+//   18             171-180      10 product code (ProductCode)
+//   20             191-200      10 default pass of the default configuration file
+//   21             201-210      10 last operator signed on at this workstation
+//   27             261-270      10 char 7 "X": code lists hidden (sign-on, Select Group)
+//   36 40 117 121 125  (each)  10 the five printer slots (characters 3 to 10)
+//   41, 42-49      (each)       10 print command: verb; argument for slot letter k in 42+k
+//   50 51 52       491-520    3x10 system directory: first part, second part, drive
+//   53 54 55       521-550    3x10 group data directory: first part, second part, drive
+//   59 60 61       581-610    3x10 work directory: first part, second part, drive
+//   65 66 67       641-670    3x10 laser-forms directory: first part, second part, drive
+//   68 69 70       671-700    3x10 prior year's system directory: first, second part, drive
+//   72 73 74       711-740    3x10 laser work-file directory: first part, second part, drive
+//   78, 80         (each)       10 electronic-filing transfer directory name, drive
+//   81 82 83       801-830    3x10 common laser-forms directory: first, second part, drive
+//   87 88 89       861-890    3x10 common-software directory: first part, second part, drive
+//   97             961-970      10 menu option given on the sign-on command line
+//   98             971-980      10 unattended run: chars 1-4 the run id, char 5 "1" logged
+//   99             981-990      10 expanded-memory pages for the tax programs; below 0 off
+//   100            991-1000     10 "1": no fields copied from the master at sign-on
+//   104            1031-1040    10 numeric diagnostic switch
+//   105            1041-1050    10 alternate file-set code
+//   106, 109       (each)       10 reset ("0" and empty) after an abnormal exit
+//   108            1071-1080    10 "W": wide printer
+//   126            1251-1260    10 operator signed on here; for product "UT" the help suffix
+//   131-138        1301-1380    80 module flags: 80 one-character flags
+//   139            1381-1390    10 char 1 not blank: common software in its own directory
+//   151-154        1501-1540    40 product title, 40 characters (ProductTitle)
+//   168-192        1671-1920   250 program-control queue (program_queue.h)
+//   198            1971-1980    10 function or option number chosen in the menu program
+//   201            2001-2010    10 copy of field 97 when the option is queued
+//   235            2341-2350    10 printer state: chars 8-10 "000" at sign-on, char 9 "0"
+//   241            2401-2410    10 "X": creation of an entity or group pending
+//   249 250 251    2481-2510  3x10 control-data directory: first part, second part, drive
+// The other fields are carried from program to program unread.
+
 namespace {
 
 constexpr int kFieldWidth = 10;

@@ -26,32 +26,88 @@ std::string WorkstationId();
 // stderr that quote a setting.
 std::string PrintableText(std::string_view text);
 
+// ---- the workstation's record (in ChainCommon.SysCtlRecord)
+// Field numbers are 1 to 300; each field is 10 characters. The table of
+// the fields the system uses (number, position, length, meaning) is beside
+// the record's layout in control_record.cpp.
+//
+// Loads the record, once per run unless the shared block already holds it
+// (ChainCommon.SysCtlFileNo not 0): the first "??FDSC" + WorkstationId()
+// in the current directory, whatever its product. No such file is not an
+// error: the record stays 3000 NULs, unloaded, and the next access
+// searches again. A file that is found but cannot be read whole (short,
+// locked, unreadable) or a failed allocation ends the program through
+// SysCtlFatal: no program runs on a damaged record.
 void LoadSysCtl() noexcept;
+// Field n with its trailing blanks removed (trailing NULs stay: a field
+// of a record never loaded reads as ten NULs, numeric value 0); "" for n
+// outside 1 to 300. Loads the record first (LoadSysCtl), so it can end
+// the program the same way.
 std::string GetSysField(int16_t n) noexcept;
+// Sets field n in memory: value cut or blank-padded to 10 characters; n
+// outside 1 to 300 changes no field. Mode "W" (any case) then also writes
+// the whole record over its file in one atomic step (WriteSysCtlFile), when
+// it was loaded from one; a record never loaded is never written. Any
+// other mode changes memory only, and the change travels to the next
+// program in the shared block. A failed write ends the program through
+// SysCtlFatal.
 void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexcept;
 // Writes a 3000-byte record over the control file name in one atomic step
 // (a missing file is created). Bytes the file holds past its record stay
 // as they were. A DOS error number, 0 when written.
 [[nodiscard]] int WriteSysCtlFile(std::string_view name, std::string_view record) noexcept;
 
+// ---- directory builders: DOS paths ending in "\" joined from a drive field
+// and two directory fields of the record. They only join texts (they are
+// called many times per screen); SystemDir, WorkDir, DirFromFields,
+// CommonDir and ProductTitle give "" when no record is loaded.
+// System directory: field 52 ":\" 50 51 (product "UT" puts a "\" between
+// the parts).
 std::string SystemDir() noexcept;
+// Work directory: drive "WK" (first character), else field 61; fields 59,
+// 60 (the first part only on the system drive, field 52).
 std::string WorkDir() noexcept;
+// Group data directory: drive field 55, fields 53, 54, the same rule.
 std::string GroupDataDir() noexcept;
+// Laser work-file directory: drive "SP", else field 74; fields 72, 73.
 std::string LaserWorkDir() noexcept;
+// Laser-forms directory: 67 ":\" 65 66.
 std::string LaserFormsDir() noexcept;
+// Prior year's system directory: 70 ":\" 68 69.
 std::string PriorYearDir() noexcept;
+// The common software's directory: 89 ":\" 87 88 when CommonInOwnDir,
+// else SystemDir.
 std::string CommonDir() noexcept;
+// Common laser-forms directory: 83 ":\" 81 82.
 std::string CommonFormsDir() noexcept;
+// "TMP", else "TEMP" (with a "\" added); WorkDir when both are empty or
+// the value is longer than 17 characters.
 std::string TempDir() noexcept;
+// The triple at fields n, n+1, n+2 with the work-directory rule; the drive
+// used (argument, else "WK", else field n+2) goes back into drive.
 std::string DirFromFields(std::string& drive, int16_t n) noexcept;
+// Fields 151 to 154 joined, trailing blanks removed; "" unloaded.
 std::string ProductTitle() noexcept;
+// -1 when the first stored character of field 139 is not a blank (the
+// common software has its own directory), 0 otherwise.
 int16_t CommonInOwnDir() noexcept;  // -1 true, 0 false
 // Field 18, the product code.
 std::string ProductCode() noexcept;
 
+// ---- another control file (the product's master "TL", the common
+// software's master): dir + prod + "FDSC" + ws, cached, one at a time.
+// Errors go to the module's handler ("TXSYOTHR") and are not returned: a
+// field of a file that cannot be read reads as blanks, and a record that
+// could not be read whole is never written back.
 void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_view ws) noexcept;
+void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_view ws) noexcept;
+// Field n of that file, trailing blanks removed (loads it when another
+// file is cached).
 std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws,
                              int16_t n) noexcept;
+// Writes field n into the file as it stands now, under the file's update
+// lock (another workstation's fields written meanwhile stay); a missing
+// file is created from the cached record.
 void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
                       std::string_view value) noexcept;
 

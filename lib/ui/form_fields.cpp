@@ -2,7 +2,7 @@
 // interactive edit and the validate-only check), the validation chain
 // with its normalisations, the type description of the message line
 // (FieldTypeText) and ValidateAllFields. Toggles are edited here too; the
-// radio runs are form_radio.cpp's, the display of a whole form
+// radio runs (EditRadioRun) and the display of a whole form are
 // form_view.cpp's. Numbers are read with NumericValue, the system's VAL.
 #include "lib/system/text_helpers.h"
 #include "lib/ui/form_internal.h"

@@ -1,6 +1,6 @@
 // form_internal.h: small helpers the form engine (form_engine.cpp), the
-// viewport (form_view.cpp) and the field types (form_fields.cpp,
-// form_radio.cpp) share: type-letter tests, safe access to the caller's
+// viewport and the radio-run editor (form_view.cpp) and the field types
+// (form_fields.cpp) share: type-letter tests, safe access to the caller's
 // arrays, page-to-screen coordinates and the visibility test. Not part of
 // the library's interface.
 #pragma once

@@ -5,7 +5,7 @@
 // ("Generic Update"), on which the record is changed, saved or deleted
 // under a record lock. The writer and the file creation are
 // generic_writer.cpp; reading, keys and unpacking are lib/data's generic
-// records; the hooks of both screens are generic_forms.cpp.
+// records; the hooks of both screens are setup_hooks.cpp's.
 //
 // Divisions: the run's state / the format and the frame / the data file /
 // reads and locks / the key form / the update form / GNUpdateData.

@@ -31,7 +31,7 @@ void WorkfileOptionsFieldEnd(const std::string& screen, int16_t& key, int16_t& f
 [[nodiscard]] int16_t DeleteConsolidationList() noexcept;
 
 // ---- the group screen and the calculation-lock check, over the library's
-// Select Group screen and BE file (group_check.cpp)
+// Select Group screen and BE file (group_screen.cpp)
 // SelectGroup's result: a code-list table above 0, -1 Esc, -3 typed.
 [[nodiscard]] ProcStatus ChooseGroups(std::string& drive, std::string& group,
                                       int16_t mode) noexcept;
