@@ -13,7 +13,7 @@
 #include "lib/ui/screen.h"
 #include "programs/setup/setup.h"
 
-namespace setup {
+namespace programs::setup {
 namespace {
 
 namespace data = lib::data;
@@ -157,4 +157,4 @@ void PrintBillingCodes() noexcept {
   }
 }
 
-}  // namespace setup
+}  // namespace programs::setup

@@ -22,7 +22,7 @@
 #include "lib/ui/sd_form.h"
 #include "programs/setup/setup.h"
 
-namespace setup {
+namespace programs::setup {
 namespace {
 
 namespace data = lib::data;
@@ -480,4 +480,4 @@ ProcStatus GNUpdateData(int16_t& fileNo, std::string& type, int16_t keyType, cha
   }
 }
 
-}  // namespace setup
+}  // namespace programs::setup

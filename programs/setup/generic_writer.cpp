@@ -15,7 +15,7 @@
 #include "platform/dos/dos.h"
 #include "programs/setup/setup.h"
 
-namespace setup {
+namespace programs::setup {
 namespace {
 
 namespace data = lib::data;
@@ -172,4 +172,4 @@ ProcStatus CreateGNFile(const std::string& fileName, const data::SDHeader& heade
   return data::CreateBtrieveFile(fileName, spec, 0);
 }
 
-}  // namespace setup
+}  // namespace programs::setup

@@ -15,7 +15,7 @@
 #include "lib/system/status.h"
 #include "lib/ui/forms.h"
 
-namespace setup {
+namespace programs::setup {
 
 using lib::system::ProcStatus;
 
@@ -104,4 +104,4 @@ void PrintBillingCodes() noexcept;
 // One line of the report from a billing record.
 std::string BillingReportLine(const std::string& record);
 
-}  // namespace setup
+}  // namespace programs::setup

@@ -15,7 +15,7 @@
 #include "programs/setup/passwords.h"
 #include "programs/setup/setup.h"
 
-namespace setup {
+namespace programs::setup {
 
 int16_t GNHelpNo = 0;
 int16_t BillingMode = 0;
@@ -189,4 +189,4 @@ void GNFieldEnd(const std::string& screen, int16_t key, int16_t field, int16_t& 
   }
 }
 
-}  // namespace setup
+}  // namespace programs::setup

@@ -25,7 +25,7 @@ namespace {
 // written out once the terminal is given back, so it stays readable.
 int print_usage() {
   namespace ui = lib::ui;
-  const std::vector<std::string> lines = setup::UsageLines();
+  const std::vector<std::string> lines = programs::setup::UsageLines();
   ui::set_colour(7, 0);
   for (size_t i = 0; i < lines.size(); ++i)
     ui::put_text(static_cast<int>(i + 1), 1, lines[i] + std::string(80 - lines[i].size(), ' '));
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   ui::set_ask_yn_rule(ui::AskYNRule::kSetUp);
   ui::set_form_required_rule(false);
   lib::print::SetPageHeaderVariant(lib::print::PageHeaderVariant::kSetUp);
-  setup::InstallSetupHooks();
+  programs::setup::InstallSetupHooks();
   ui::InitScreen();
   const std::string sdPath = sys::CommonDir() + "TXUPFMNT.BTV";
 
@@ -60,18 +60,18 @@ int main(int argc, char** argv) {
     command += argv[i];
   }
   std::string& back = sys::ChainCommon.ReturnProgram;
-  const setup::SetupRequest request = setup::ReadSetupOption(command, back, sys::GetSysField(198));
+  const programs::setup::SetupRequest request = programs::setup::ReadSetupOption(command, back, sys::GetSysField(198));
   if (request.usage) return print_usage();
 
   if (back.empty()) {
     // Started from DOS without a command line: the entity records.
-    setup::RunSetupOption(1112, sdPath);
+    programs::setup::RunSetupOption(1112, sdPath);
     ui::set_colour(7, 0);
     for (int row = 1; row <= ui::ScreenBlock.ScreenRows; ++row)
       ui::put_text(row, 1, std::string(80, ' '));
     return end_program();
   }
-  setup::RunSetupOption(request.SetupSelect, sdPath);
+  programs::setup::RunSetupOption(request.SetupSelect, sdPath);
   if (back == "1") return end_program();
   ui::ShowMessage("Returning to Menu");
   (void)sys::TransferControl(back);

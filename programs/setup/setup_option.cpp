@@ -14,7 +14,7 @@
 #include "programs/setup/passwords.h"
 #include "programs/setup/setup.h"
 
-namespace setup {
+namespace programs::setup {
 namespace {
 
 namespace sys = lib::system;
@@ -144,4 +144,4 @@ void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept {
   }
 }
 
-}  // namespace setup
+}  // namespace programs::setup

@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(fuzz::as_text(data, size));
-  setup::GNHelpNo = 0;
+  programs::setup::GNHelpNo = 0;
   std::string back;
-  const setup::SetupRequest r = setup::ReadSetupOption(text, back, "");
+  const programs::setup::SetupRequest r = programs::setup::ReadSetupOption(text, back, "");
   if (r.usage) {
     FUZZ_CHECK(back.empty());
   } else {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A number is taken rounded: 0.1 gives option 0 (reported as unknown).
     FUZZ_CHECK(word || r.SetupSelect == lib::system::NumericValue16(text) || back.empty());
   }
-  FUZZ_CHECK(setup::GNHelpNo >= 0 && setup::GNHelpNo <= 2);
-  FUZZ_CHECK(setup::BillingReportLine(text).size() == 80);
+  FUZZ_CHECK(programs::setup::GNHelpNo >= 0 && programs::setup::GNHelpNo <= 2);
+  FUZZ_CHECK(programs::setup::BillingReportLine(text).size() == 80);
   return 0;
 }

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # check_layers.sh: the dependency rules of the tree, checked on the sources.
-#   platform/ never includes lib/ or programs/, except platform/menu, the
-#   stand-in for the suite's menu program, which is a program of the suite;
+#   platform/ never includes lib/, programs/ or tools/;
 #   platform/memory (the real-mode memory map) includes no other layer, and
 #   platform/ems reaches the memory map only, never platform/video;
 #   lib/system never includes lib/ui, lib/data or lib/print;
@@ -9,6 +8,11 @@
 #   lib/print never includes lib/ui (the screen installs its dialogs);
 #   platform/dos never includes platform/ports (ports installs the
 #   device services into dos);
+#   lib/ never includes programs/ or tools/;
+#   no program includes another program's files (each folder of programs/,
+#   and each of programs/small/, is one program);
+#   tools/ never includes programs/ (what a tool shares with a program
+#   lives in lib/);
 #   <ncurses.h>, <sqlite3.h> and <sys/xattr.h> appear only in .cpp files
 #   under platform/.
 set -u
@@ -18,7 +22,7 @@ fail=0
 report() { echo "layering: $1"; fail=1; }
 
 while IFS= read -r hit; do report "platform includes a higher layer: $hit"; done < <(
-  grep -rnE '#include +"(lib|programs)/' platform 2>/dev/null | grep -vE '^platform/menu/')
+  grep -rnE '#include +"(lib|programs|tools)/' platform 2>/dev/null)
 while IFS= read -r hit; do report "platform/memory includes another layer: $hit"; done < <(
   grep -rnE '#include +"(platform|lib|programs)/' platform/memory 2>/dev/null |
     grep -vE '#include +"platform/memory/')
@@ -30,6 +34,17 @@ while IFS= read -r hit; do report "lib/data includes a higher layer: $hit"; done
   grep -rnE '#include +"lib/(ui|print)/' lib/data 2>/dev/null)
 while IFS= read -r hit; do report "lib/print includes lib/ui: $hit"; done < <(
   grep -rnE '#include +"lib/ui/' lib/print 2>/dev/null)
+while IFS= read -r hit; do report "lib includes programs/ or tools/: $hit"; done < <(
+  grep -rnE '#include +"(programs|tools)/' lib 2>/dev/null)
+while IFS= read -r hit; do report "tools includes programs/: $hit"; done < <(
+  grep -rnE '#include +"programs/' tools 2>/dev/null)
+# A program's folder: programs/<name>, or programs/small/<name>.
+for prog in programs/*/ programs/small/*/; do
+  prog=${prog%/}
+  [ "$prog" = programs/small ] && continue
+  while IFS= read -r hit; do report "a program includes another program: $hit"; done < <(
+    grep -rnE '#include +"programs/' "$prog" 2>/dev/null | grep -vE "#include +\"$prog/")
+done
 while IFS= read -r hit; do report "platform/dos includes platform/ports: $hit"; done < <(
   grep -rnE '#include +"platform/ports/' platform/dos 2>/dev/null)
 while IFS= read -r hit; do report "host library header outside a platform .cpp: $hit"; done < <(

@@ -35,8 +35,8 @@ constexpr ProgramFile kPrograms[] = {
     {"programs/utilities/TXUTIL", "TXUTIL.EXE", Place::kSystem},
     {"programs/small/txscreen/TXSCREEN", "TXSCREEN.EXE", Place::kSystem},
     {"programs/small/netprim/NETPRIM", "NETPRIM.EXE", Place::kCommon},
-    {"platform/menu/TXSYMENU", "TXSYMENU.EXE", Place::kCommon},
-    {"platform/syslog/TXSYCL", "TXSYCL", Place::kRootWithYear},
+    {"programs/menu/TXSYMENU", "TXSYMENU.EXE", Place::kCommon},
+    {"programs/syslog/TXSYCL", "TXSYCL", Place::kRootWithYear},
 };
 
 // The build tree of this mkinstall: <build>/tools/mkinstall/mkinstall.

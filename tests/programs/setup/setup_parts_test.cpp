@@ -47,13 +47,13 @@ TEST(SetupOption, TheCommandLineOrField198) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " / " + c.returnProgram);
-    setup::GNHelpNo = 0;
+    programs::setup::GNHelpNo = 0;
     std::string back = c.returnProgram;
-    const setup::SetupRequest r = setup::ReadSetupOption(c.command, back, c.field198);
+    const programs::setup::SetupRequest r = programs::setup::ReadSetupOption(c.command, back, c.field198);
     EXPECT_EQ(r.usage, c.usage);
     if (!c.usage) EXPECT_EQ(r.SetupSelect, c.select);
     EXPECT_EQ(back, c.returnAfter);
-    EXPECT_EQ(setup::GNHelpNo, c.helpNo);
+    EXPECT_EQ(programs::setup::GNHelpNo, c.helpNo);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(SetupOption, TheUsageText) {
                                              "             -F =Firm",
                                              "             -P =Preparer",
                                              ""};
-  EXPECT_EQ(setup::UsageLines(), expected);
+  EXPECT_EQ(programs::setup::UsageLines(), expected);
 }
 
 data::SDFieldDescriptor field(int16_t type, int16_t length, int16_t pos) {
@@ -96,7 +96,7 @@ TEST(PackGNRecord, EveryFieldAtItsPlace) {
                                      "200", "1",  "0",  "raw!!", "TOO LONG TEXT"};
   std::string record(34, '.');
   record[20] = '\x04';  // bit 3 set before: cleared by the value 0
-  EXPECT_EQ(setup::PackGNRecord(values, 0, record), -9);  // type 36 is not converted
+  EXPECT_EQ(programs::setup::PackGNRecord(values, 0, record), -9);  // type 36 is not converted
   const std::string want = "F"s + "12  "s + "\xfe\xff\xff\xff"s + "\x2c\x01"s +
                            "\x00\x00\x00\x00\x00\x00\xf8\x3f"s + "\xc8"s +
                            "\x01"s       // bit 1 set, bit 3 cleared
@@ -107,7 +107,7 @@ TEST(PackGNRecord, EveryFieldAtItsPlace) {
   // Empty values become blanks of the field's length, in the caller's array.
   std::vector<std::string> empty(10);
   std::string second(34, '.');
-  (void)setup::PackGNRecord(empty, 0, second);
+  (void)programs::setup::PackGNRecord(empty, 0, second);
   EXPECT_EQ(empty[1], "    ");
   EXPECT_EQ(second.substr(1, 4), "    ");
 }
@@ -116,11 +116,11 @@ TEST(PackGNRecord, KeysOnlyAndFieldsOutsideTheRecord) {
   use_format();
   std::vector<std::string> values = {"P", "0007", "1", "2", "3", "4", "1", "1", "", "ABCDE"};
   std::string record(8, '.');
-  EXPECT_EQ(setup::PackGNRecord(values, 1, record), 0);
+  EXPECT_EQ(programs::setup::PackGNRecord(values, 1, record), 0);
   EXPECT_EQ(record, "P0007...");  // only the key fields
   std::string short_record(12, '.');
   // Fields past the end are not written (field 9's type still counts).
-  EXPECT_EQ(setup::PackGNRecord(values, 0, short_record), -9);
+  EXPECT_EQ(programs::setup::PackGNRecord(values, 0, short_record), -9);
   EXPECT_EQ(short_record.size(), 12u);  // nothing written past the end
 }
 
@@ -153,7 +153,7 @@ TEST(GNFileSpec, TheKeyOfTheFirstKeyField) {
     h.SDRecLen = 145;
     h.FileKind = c.kind;
     data::SetGNFieldList(h);
-    const std::string spec = setup::GNFileSpec(h);
+    const std::string spec = programs::setup::GNFileSpec(h);
     const size_t key = c.kind == 'L' ? 32 : 16;
     ASSERT_EQ(spec.size(), key + 16);
     auto word = [&spec](size_t at) {
@@ -174,18 +174,18 @@ TEST(GNFileSpec, TheKeyOfTheFirstKeyField) {
 TEST(BillingFieldStep, FieldsThreeAndFourExcludeEachOther) {
   std::vector<std::string> types = {"rU", "rW", "UW", "VUW", "N"};
   std::vector<std::string> values = {"A", "", "X", "", ""};
-  setup::BillingFieldStep(3, values, types);
+  programs::setup::BillingFieldStep(3, values, types);
   EXPECT_EQ(types[3], "X");
   values[2] = "";
-  setup::BillingFieldStep(3, values, types);
+  programs::setup::BillingFieldStep(3, values, types);
   EXPECT_EQ(types[3], "VUW");  // its list kept, not a bare "U"
   values[3] = " ";             // blanks count as a value
-  setup::BillingFieldStep(4, values, types);
+  programs::setup::BillingFieldStep(4, values, types);
   EXPECT_EQ(types[2], "X");
   values[3] = "";
-  setup::BillingFieldStep(4, values, types);
+  programs::setup::BillingFieldStep(4, values, types);
   EXPECT_EQ(types[2], "UW");
-  setup::BillingFieldStep(2, values, types);  // other fields change nothing
+  programs::setup::BillingFieldStep(2, values, types);  // other fields change nothing
   EXPECT_EQ(types[2], "UW");
   EXPECT_EQ(types[3], "VUW");
 }
@@ -207,13 +207,13 @@ TEST(BillingReportLine, TheColumnsOfABillingRecord) {
   want.replace(60, 3, " 10");
   want.replace(64, 7, "  25.00");
   want.replace(72, 7, "   7.50");
-  EXPECT_EQ(setup::BillingReportLine(record), want);
+  EXPECT_EQ(programs::setup::BillingReportLine(record), want);
   record[64] = ' ';
-  EXPECT_EQ(setup::BillingReportLine(record).substr(55, 4), "Line");
+  EXPECT_EQ(programs::setup::BillingReportLine(record).substr(55, 4), "Line");
   record[65] = ' ';
-  EXPECT_EQ(setup::BillingReportLine(record).substr(55, 4), "    ");
+  EXPECT_EQ(programs::setup::BillingReportLine(record).substr(55, 4), "    ");
   // A record shorter than the report's columns reads as blanks there.
-  EXPECT_EQ(setup::BillingReportLine(record.substr(0, 30)).substr(9, 21), record.substr(9, 21));
+  EXPECT_EQ(programs::setup::BillingReportLine(record.substr(0, 30)).substr(9, 21), record.substr(9, 21));
 }
 
 // A record longer than the format's record length keeps the bytes past it
@@ -241,10 +241,10 @@ TEST_F(SaveGNRecordTest, AnUpdateNeverCutsALongerRecord) {
 
   const std::string changed = "F0001" + std::string(251, 'b');
   key = "F0001";
-  EXPECT_EQ(setup::SaveGNRecord(256, key, changed, file, 'F', 1, "B"), 0);
+  EXPECT_EQ(programs::setup::SaveGNRecord(256, key, changed, file, 'F', 1, "B"), 0);
   const std::string fresh = "F0002" + std::string(251, 'c');
   key = "F0002";
-  EXPECT_EQ(setup::SaveGNRecord(256, key, fresh, file, 'F', 1, "B"), 0);
+  EXPECT_EQ(programs::setup::SaveGNRecord(256, key, fresh, file, 'F', 1, "B"), 0);
 
   std::string back(400, '\0');
   key = "F0001";

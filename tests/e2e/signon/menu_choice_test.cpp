@@ -1,7 +1,7 @@
 // The menu stand-in's function field: only a function number as typed, all
 // digits, hands over; a number with anything before or after it is no
 // function, so a slip of the hand never starts a program.
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // exit code 2 (control files untouched), the workstation-in-use box, the
 // first run of a workstation, a missing work drive, a missing menu
 // program and the release check.
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 #include "tests/support/record_files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
+#include "tests/lib/data/data_fixture.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
 

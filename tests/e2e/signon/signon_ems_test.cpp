@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/ems/ems.h"
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 
 namespace {
 

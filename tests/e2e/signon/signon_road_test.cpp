@@ -2,7 +2,7 @@
 // utilities program), two workstations signing on to one installation at
 // once, and the interactive start: banner, access password, the sign-on's
 // help viewer, the selections window.
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // mkinstall installation in a tmux pane of 80 x 25, typed as an operator
 // would: the banner, the selections window, the menu stand-in, the end of
 // the day. Skipped when tmux is not installed.
-#include "tests/programs/signon/signon_fixture.h"
+#include "tests/e2e/signon/signon_fixture.h"
 #include "tests/support/tmux.h"
 
 namespace {
