@@ -16,8 +16,6 @@ namespace {
 namespace sys = lib::system;
 
 constexpr ProcStatus kInvalidOperation = 19001;
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
 constexpr size_t kHandleNameBytes = 30;
 
 static_assert(kBECalcLockPos + 1 <= kBERecordBytes);
@@ -81,17 +79,17 @@ ProcStatus OpenCloseBEFile(int16_t operation, BEHandle& handle, std::string& nam
                            int16_t openMode) noexcept {
   try {
     int16_t len = 0;
-    if (operation == kOpOpen) {
+    if (operation == Op::kOpen) {
       if (name.empty()) name = BEFileName();
       std::string key = name + " ";
-      const ProcStatus rc = BtrieveFar(kOpOpen, handle.FileNo, nullptr, len, key, openMode);
+      const ProcStatus rc = BtrieveFar(Op::kOpen, handle.FileNo, nullptr, len, key, openMode);
       handle.FileName = name.substr(0, kHandleNameBytes);
       handle.FileName.resize(kHandleNameBytes, ' ');
       return rc;
     }
-    if (operation == kOpClose) {
+    if (operation == Op::kClose) {
       std::string key;
-      return BtrieveFar(kOpClose, handle.FileNo, nullptr, len, key, openMode);
+      return BtrieveFar(Op::kClose, handle.FileNo, nullptr, len, key, openMode);
     }
     return kInvalidOperation;
   } catch (...) {

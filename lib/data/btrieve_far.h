@@ -9,10 +9,16 @@
 #include <string>
 
 #include "lib/system/status.h"
+#include "platform/btrieve/btrieve.h"
 
 namespace lib::data {
 
 using lib::system::ProcStatus;
+
+// The record manager's operation codes, one name each (Op::kGetFirst...);
+// a key-only read adds kKeyOnly, a record lock 100 (wait) or 200 (no wait).
+using Op = platform::btrieve::Op;
+inline constexpr int16_t kKeyOnly = 50;
 
 // Open modes: the key number of an open.
 inline constexpr int16_t kOpenNormal = 0;

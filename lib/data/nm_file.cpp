@@ -19,13 +19,6 @@ namespace {
 
 namespace sys = lib::system;
 
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
-constexpr int16_t kOpGetNext = 6;
-constexpr int16_t kOpGetPrevious = 7;
-constexpr int16_t kOpGetPosition = 22;
-constexpr int16_t kOpGetDirect = 23;
-constexpr int16_t kOpStepNext = 24;
 constexpr size_t kKeyBytes = 5;
 constexpr size_t kLengthAt = 5;  // bytes 6-7
 
@@ -38,8 +31,8 @@ int16_t operation_of(const std::string& condition) {
   if (condition == ">") return 8;
   if (condition == "<=") return 11;
   if (condition == ">=") return 9;
-  if (condition == "+") return sys::GetSysField(18) == "UT" ? kOpGetNext : kOpStepNext;
-  if (condition == "-") return kOpGetPrevious;
+  if (condition == "+") return sys::GetSysField(18) == "UT" ? Op::kGetNext : Op::kStepNext;
+  if (condition == "-") return Op::kGetPrevious;
   return -1;
 }
 
@@ -79,12 +72,12 @@ ProcStatus read_whole(int16_t file, int16_t lock, int16_t length, std::string& b
   std::string key = last_key;
   std::vector<char> position(4, '\0');
   int16_t len = 4;
-  ProcStatus rc = BtrieveFar(kOpGetPosition, file, position.data(), len, key, 0);
+  ProcStatus rc = BtrieveFar(Op::kGetPosition, file, position.data(), len, key, 0);
   if (rc != 0) return rc;
   std::vector<char> buffer(static_cast<size_t>(length), '\0');
   std::copy(position.begin(), position.end(), buffer.begin());
   len = length;
-  rc = BtrieveFar(static_cast<int16_t>(kOpGetDirect + lock_bias(lock)), file, buffer.data(), len,
+  rc = BtrieveFar(static_cast<int16_t>(Op::kGetDirect + lock_bias(lock)), file, buffer.data(), len,
                   key, 0);
   if (rc == kBtrBufferTooShort) rc = 0;
   if (rc == 0)
@@ -105,13 +98,13 @@ std::string NMFileName() noexcept {
 ProcStatus OpenCloseNMFile(int16_t op, int16_t& file, std::string& name, int16_t mode) noexcept {
   try {
     int16_t len = 0;
-    if (op == kOpOpen) {
+    if (op == Op::kOpen) {
       if (name.empty()) name = NMFileName();
       std::string key = name + " ";
-      return BtrieveFar(kOpOpen, file, nullptr, len, key, mode);
+      return BtrieveFar(Op::kOpen, file, nullptr, len, key, mode);
     }
     std::string key;
-    return BtrieveFar(kOpClose, file, nullptr, len, key, 0);
+    return BtrieveFar(Op::kClose, file, nullptr, len, key, 0);
   } catch (...) {
     return 7;  // out of memory
   }
@@ -124,7 +117,7 @@ ProcStatus GetNMRecord(int16_t file, std::string& record, NMProcessList& process
     record.resize(static_cast<size_t>(kNMFixedBytes), ' ');
     const int16_t op = operation_of(condition);
     if (op < 0) return 5;  // illegal function call
-    if (op != kOpGetNext && op != kOpGetPrevious) {
+    if (op != Op::kGetNext && op != Op::kGetPrevious) {
       canonical_key(record);
       last_key = record.substr(0, kKeyBytes);
     }

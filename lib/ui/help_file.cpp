@@ -15,10 +15,9 @@ namespace lib::ui {
 namespace {
 
 namespace sys = lib::system;
+using lib::data::Op;
 using lib::data::BtrieveFar;
 
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
 constexpr int16_t kOpenNormal = 0;
 
 static_assert(5 + 1 + 1 + kHelpTextBytes == kHelpRecordBytes);
@@ -82,7 +81,7 @@ ProcStatus open_help_file(const std::string& name, int16_t& file_no) noexcept {
     file_no = 0;
     int16_t len = 0;
     std::string key = name + " ";
-    return BtrieveFar(kOpOpen, file_no, nullptr, len, key, kOpenNormal);
+    return BtrieveFar(Op::kOpen, file_no, nullptr, len, key, kOpenNormal);
   } catch (...) {
     return 14;
   }
@@ -92,7 +91,7 @@ void close_help_file(int16_t& file_no) noexcept {
   if (file_no == 0) return;
   int16_t len = 0;
   std::string key;
-  (void)BtrieveFar(kOpClose, file_no, nullptr, len, key, 0);
+  (void)BtrieveFar(Op::kClose, file_no, nullptr, len, key, 0);
   file_no = 0;
 }
 

@@ -22,14 +22,10 @@ namespace lib::ui {
 namespace {
 
 namespace sys = lib::system;
+using lib::data::Op;
 using lib::data::BtrieveFar;
 
 constexpr const char* kTraceName = "TXBESELG(SGFieldBegin)";
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
-constexpr int16_t kOpInsert = 2;
-constexpr int16_t kOpNextKeyOnly = 56;
-constexpr int16_t kOpFirstKeyOnly = 62;
 
 // One pass of the scan: the files of a kind in the directory of a triple
 // of control fields on the chosen drive.
@@ -82,7 +78,7 @@ Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& 
     if (valid_group_code(code, SelGroup.CodeLen)) {
       int16_t len = SelGroup.CodeLen;
       std::string key = code;
-      const int16_t st = BtrieveFar(kOpInsert, sort_file, code.data(), len, key, 0);
+      const int16_t st = BtrieveFar(Op::kInsert, sort_file, code.data(), len, key, 0);
       if (st != 0 && st != lib::data::kBtrDuplicateKey) {
         f.status = st;
         return f;
@@ -106,7 +102,7 @@ Failure fill_list(int16_t sort_file) {
   SelGroup.ListTable = table;
   std::string key(static_cast<size_t>(SelGroup.CodeLen), ' ');
   int16_t len = 0;
-  int16_t st = BtrieveFar(kOpFirstKeyOnly, sort_file, nullptr, len, key, 0);
+  int16_t st = BtrieveFar(Op::kGetFirst + lib::data::kKeyOnly, sort_file, nullptr, len, key, 0);
   while (st == 0) {
     code = key;
     mark = " ";
@@ -114,7 +110,7 @@ Failure fill_list(int16_t sort_file) {
     f.err = SetCodeList(kCLAppend, code, mark, desc, n, table);
     if (f.err != 0) return f;
     len = 0;
-    st = BtrieveFar(kOpNextKeyOnly, sort_file, nullptr, len, key, 0);
+    st = BtrieveFar(Op::kGetNext + lib::data::kKeyOnly, sort_file, nullptr, len, key, 0);
   }
   if (st != lib::data::kBtrKeyNotFound && st != lib::data::kBtrEndOfFile) {
     f.status = st;
@@ -202,7 +198,7 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     if (!f.any()) {
       int16_t len = 0;
       std::string key = name + " ";
-      f.status = BtrieveFar(kOpOpen, sort_file, nullptr, len, key, lib::data::kOpenAccelerated);
+      f.status = BtrieveFar(Op::kOpen, sort_file, nullptr, len, key, lib::data::kOpenAccelerated);
     }
     bool found = false;
     for (const Pass& pass : passes_of(SelGroup.Mode)) {
@@ -215,7 +211,7 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     if (sort_file != 0) {
       int16_t len = 0;
       std::string key;
-      (void)BtrieveFar(kOpClose, sort_file, nullptr, len, key, 0);
+      (void)BtrieveFar(Op::kClose, sort_file, nullptr, len, key, 0);
     }
     (void)platform::dos::delete_file(name);
     if (f.any()) {

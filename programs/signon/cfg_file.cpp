@@ -17,16 +17,12 @@ namespace {
 
 namespace sys = lib::system;
 namespace data = lib::data;
+using data::Op;
 
 constexpr ProcStatus kInvalidOperation = 19001;
 constexpr ProcStatus kRunTimeError = 7;
 
 // Record-manager operations.
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
-constexpr int16_t kOpInsert = 2;
-constexpr int16_t kOpUpdate = 3;
-constexpr int16_t kOpGetEqual = 5;
 constexpr int16_t kWaitLock = 100;
 constexpr int16_t kNoWaitLock = 200;
 
@@ -52,7 +48,7 @@ ProcStatus get_equal(int16_t file_no, std::string key, int16_t lock, int16_t len
                      std::string& record) {
   std::string buffer(static_cast<size_t>(length), '\0');
   int16_t len = length;
-  const ProcStatus rc = data::BtrieveFar(static_cast<int16_t>(kOpGetEqual + lock_bias(lock)),
+  const ProcStatus rc = data::BtrieveFar(static_cast<int16_t>(Op::kGetEqual + lock_bias(lock)),
                                          file_no, buffer.data(), len, key, 0);
   if (rc == 0 || rc == data::kBtrBufferTooShort) record = std::move(buffer);
   return rc;
@@ -79,12 +75,12 @@ ProcStatus put_keyed(int16_t file_no, std::string& record, bool update_on_any) {
   std::string scratch;
   ProcStatus found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
   if (missing(found)) {
-    const ProcStatus inserted = write_record(kOpInsert, file_no, record);
+    const ProcStatus inserted = write_record(Op::kInsert, file_no, record);
     if (inserted != data::kBtrDuplicateKey) return inserted;
     found = get_equal(file_no, record.substr(0, 3), 1, kCFGRecordBytes, scratch);
     if (missing(found)) return inserted;
   }
-  if (found == 0 || update_on_any) return write_record(kOpUpdate, file_no, record);
+  if (found == 0 || update_on_any) return write_record(Op::kUpdate, file_no, record);
   return found;
 }
 
@@ -131,11 +127,11 @@ ProcStatus OpenCloseCFGFile(int16_t open_mode, int16_t& file_no, std::string& na
         name = sys::SystemDir() + sys::GetSysField(18) + type + sys::GetSysField(21) + ".BTV";
       }
       std::string key = name + " ";
-      return data::BtrieveFar(kOpOpen, file_no, nullptr, len, key, open_mode);
+      return data::BtrieveFar(Op::kOpen, file_no, nullptr, len, key, open_mode);
     }
     if (operation == kCFGClose) {
       std::string key;
-      return data::BtrieveFar(kOpClose, file_no, nullptr, len, key, 0);
+      return data::BtrieveFar(Op::kClose, file_no, nullptr, len, key, 0);
     }
     return kInvalidOperation;
   } catch (...) {

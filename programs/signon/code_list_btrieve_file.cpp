@@ -21,22 +21,12 @@ namespace programs::signon {
 namespace sys = lib::system;
 namespace data = lib::data;
 namespace ui = lib::ui;
+using data::kKeyOnly;
+using data::Op;
 using namespace clb_detail;
 
 namespace {
 
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
-constexpr int16_t kOpInsert = 2;
-constexpr int16_t kOpUpdate = 3;
-constexpr int16_t kOpDelete = 4;
-constexpr int16_t kOpGetEqual = 5;
-constexpr int16_t kOpGetNext = 6;
-constexpr int16_t kOpGetGreaterOrEqual = 9;
-constexpr int16_t kOpGetFirst = 12;
-constexpr int16_t kOpGetLast = 13;
-constexpr int16_t kOpStat = 15;
-constexpr int16_t kKeyOnly = 50;
 constexpr int kStatCountAt = 6;
 constexpr int kStatKey0TypeAt = 26;
 constexpr int16_t kIntegerType = 1;
@@ -78,17 +68,17 @@ ProcStatus fill_window(ui::CodeListTable& list, int16_t first) {
   if (list.InOrder == 0) {
     // The first - 1 keys before the item wanted, key only. A list shorter
     // than that has nothing to read.
-    rc = call(kOpGetFirst + kKeyOnly, list, record, key);
-    for (int i = 1; i < first && rc == 0; ++i) rc = call(kOpGetNext + kKeyOnly, list, record, key);
+    rc = call(Op::kGetFirst + kKeyOnly, list, record, key);
+    for (int i = 1; i < first && rc == 0; ++i) rc = call(Op::kGetNext + kKeyOnly, list, record, key);
     if (rc != 0) return rc;
   } else {
     sys::put_u16_le(key, 0, static_cast<uint16_t>(first));
   }
-  rc = call(kOpGetGreaterOrEqual, list, record, key);
+  rc = call(Op::kGetGreaterOrEqual, list, record, key);
   for (int32_t e = first; rc == 0;) {
     window.at(e) = ui::decode_code_list_item(record);
     if (!window.holds(++e)) break;
-    rc = call(kOpGetNext, list, record, key);
+    rc = call(Op::kGetNext, list, record, key);
   }
   return rc;
 }
@@ -109,7 +99,7 @@ ProcStatus insert_window(ui::CodeListTable& list, int32_t first, int32_t last) {
     if (!window.holds(e)) break;
     std::string record = ui::encode_code_list_item(window.at(e));
     std::string key = item_key(list, window.at(e));
-    const ProcStatus rc = call(kOpInsert, list, record, key);
+    const ProcStatus rc = call(Op::kInsert, list, record, key);
     if (rc != 0 && rc != data::kBtrDuplicateKey) return rc;
   }
   return 0;
@@ -119,24 +109,24 @@ ProcStatus update_record(ui::CodeListTable& list, const std::string& old_key,
                          const ui::CodeListItem& item) {
   std::string record;
   std::string key = old_key;
-  ProcStatus rc = call(kOpGetEqual, list, record, key);
+  ProcStatus rc = call(Op::kGetEqual, list, record, key);
   if (missing(rc)) return 0;
   if (rc != 0) return rc;
   record = ui::encode_code_list_item(item);
   key = item_key(list, item);
-  return call(kOpUpdate, list, record, key);
+  return call(Op::kUpdate, list, record, key);
 }
 
 ProcStatus close_work_file(ui::CodeListTable& list) {
   std::string key;
   int16_t len = 0;
-  return data::BtrieveFar(kOpClose, list.FileNo, nullptr, len, key, 0);
+  return data::BtrieveFar(Op::kClose, list.FileNo, nullptr, len, key, 0);
 }
 
 ProcStatus reopen_work_file(ui::CodeListTable& list) {
   std::string key = list.Path + '\0';
   int16_t len = 0;
-  ProcStatus rc = data::BtrieveFar(kOpOpen, list.FileNo, nullptr, len, key, data::kOpenAccelerated);
+  ProcStatus rc = data::BtrieveFar(Op::kOpen, list.FileNo, nullptr, len, key, data::kOpenAccelerated);
   std::string stat;
   if (rc == 0) rc = BtrieveStat(list.FileNo, stat);
   if (rc == 0) {
@@ -144,7 +134,7 @@ ProcStatus reopen_work_file(ui::CodeListTable& list) {
     list.InOrder = static_cast<uint8_t>(stat[kStatKey0TypeAt]) == kIntegerType ? 1 : 0;
     std::string record;
     key = key_buffer(list);
-    rc = call(kOpGetLast, list, record, key);
+    rc = call(Op::kGetLast, list, record, key);
   }
   if (rc != 0 && list.FileNo != 0) (void)close_work_file(list);
   return rc;
@@ -157,7 +147,7 @@ ProcStatus read_item(const ui::CodeListTable& list, const std::string& wanted, s
                      std::string& key, ui::CodeListItem& found, bool& there) {
   there = false;
   key = wanted + std::string(2, '\0');
-  const ProcStatus rc = call(kOpGetGreaterOrEqual, list, record, key);
+  const ProcStatus rc = call(Op::kGetGreaterOrEqual, list, record, key);
   if (missing(rc)) return 0;
   if (rc != 0) return rc;
   found = ui::decode_code_list_item(record);
@@ -198,9 +188,9 @@ ProcStatus find_item(int16_t t, std::string& code, std::string& mark, std::strin
   ui::code_list_get_texts(found, list.OwnKey != 0, code, mark, desc);
   key = key_buffer(list);
   int16_t count = 1;
-  rc = call(kOpGetFirst + kKeyOnly, list, record, key);
+  rc = call(Op::kGetFirst + kKeyOnly, list, record, key);
   while (rc == 0 && key.substr(0, ui::kCodeBytes) < wanted) {
-    rc = call(kOpGetNext + kKeyOnly, list, record, key);
+    rc = call(Op::kGetNext + kKeyOnly, list, record, key);
     ++count;
   }
   if (rc != 0 && !missing(rc)) return rc;
@@ -219,7 +209,7 @@ ProcStatus delete_item(int16_t t, const std::string& code) {
   bool there = false;
   ProcStatus rc = read_item(list, wanted, record, key, found, there);
   if (rc != 0 || !there) return rc;
-  rc = call(kOpDelete, list, record, key);
+  rc = call(Op::kDelete, list, record, key);
   if (rc != 0) return rc;
   list.Count = static_cast<int16_t>(list.Count - 1);
   if (found.Mark[0] == ui::kMarkOn) list.Marked = static_cast<int16_t>(list.Marked - 1);
@@ -248,7 +238,7 @@ ProcStatus CreateCLFile(int16_t op, int16_t table) noexcept {
     if (rc == 0) {
       std::string name = list.Path + '\0';
       int16_t len = 0;
-      rc = data::BtrieveFar(kOpOpen, list.FileNo, nullptr, len, name, data::kOpenAccelerated);
+      rc = data::BtrieveFar(Op::kOpen, list.FileNo, nullptr, len, name, data::kOpenAccelerated);
     }
     if (rc == 0) list.State = 2;
     return rc;
@@ -290,7 +280,7 @@ ProcStatus BtrieveStat(int16_t file_no, std::string& buffer) noexcept {
     buffer.assign(kStatBytes, '\0');
     std::string key = std::string(64, ' ') + '\0';
     int16_t len = kStatBytes;
-    return data::BtrieveFar(kOpStat, file_no, buffer.data(), len, key, 0);
+    return data::BtrieveFar(Op::kStat, file_no, buffer.data(), len, key, 0);
   } catch (...) {
     return sys::kIllegalFunctionCall;
   }

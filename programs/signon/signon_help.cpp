@@ -30,14 +30,11 @@ namespace {
 
 namespace sys = lib::system;
 namespace ui = lib::ui;
+using lib::data::Op;
 using lib::data::BtrieveFar;
 
 constexpr int16_t kHelpRecordBytes = 83;
 constexpr size_t kTextAt = 7;
-constexpr int16_t kOpOpen = 0;
-constexpr int16_t kOpClose = 1;
-constexpr int16_t kOpGetEqual = 5;
-constexpr int16_t kOpGetNext = 6;
 constexpr char kBar = '\xB3';       // "│"
 constexpr char kUpMark = '\x1E';    // upward triangle
 constexpr char kDownMark = '\x1F';  // downward triangle
@@ -79,7 +76,7 @@ sys::ProcStatus read_line(HelpView& v, int16_t op, int16_t line, std::string& re
 // rows above the key line or past column 80.
 sys::ProcStatus read_header(HelpView& v) {
   std::string header;
-  const sys::ProcStatus rc = read_line(v, kOpGetEqual, 0, header);
+  const sys::ProcStatus rc = read_line(v, Op::kGetEqual, 0, header);
   if (rc != 0) return rc;
   auto byte = [&](size_t i) {
     return static_cast<int16_t>(static_cast<uint8_t>(header[kTextAt + i]));
@@ -99,7 +96,7 @@ void put_mark(int16_t row, int16_t column, char mark) {
 // One page from top line: rows after the topic's last line stay blank.
 void draw_page(HelpView& v, int16_t top) {
   std::string record;
-  sys::ProcStatus rc = read_line(v, kOpGetEqual, top, record);
+  sys::ProcStatus rc = read_line(v, Op::kGetEqual, top, record);
   const int16_t mark_col = static_cast<int16_t>(v.left + v.width + 2);
   if (v.paged()) put_mark(4, mark_col, top == 1 ? kBar : kUpMark);
   bool ran_out = false;
@@ -108,7 +105,7 @@ void draw_page(HelpView& v, int16_t top) {
     std::string text = ran_out ? std::string() : " " + record.substr(kTextAt, v.width);
     ui::PrintField(static_cast<int16_t>(i + 3), v.left, static_cast<int16_t>(v.width + 2), 8, 0, "",
                    text);
-    if (!ran_out && i < v.lines) rc = read_line(v, kOpGetNext, 0, record);
+    if (!ran_out && i < v.lines) rc = read_line(v, Op::kGetNext, 0, record);
   }
   if (v.paged()) put_mark(static_cast<int16_t>(v.lines + 3), mark_col, ran_out ? kBar : kDownMark);
 }
@@ -178,7 +175,7 @@ void SignOnShowHelp(std::string& topic, int16_t& field, std::string& help_file) 
     HelpView v;
     std::string open_key = name + " ";
     int16_t len = 0;
-    sys::ProcStatus rc = BtrieveFar(kOpOpen, v.file, nullptr, len, open_key, 0);
+    sys::ProcStatus rc = BtrieveFar(Op::kOpen, v.file, nullptr, len, open_key, 0);
     if (rc == 0) {
       std::string padded = topic.substr(0, 5);
       padded.resize(5, ' ');
@@ -197,7 +194,7 @@ void SignOnShowHelp(std::string& topic, int16_t& field, std::string& help_file) 
     if (v.file != 0) {
       std::string no_key;
       len = 0;
-      (void)BtrieveFar(kOpClose, v.file, nullptr, len, no_key, 0);
+      (void)BtrieveFar(Op::kClose, v.file, nullptr, len, no_key, 0);
     }
   } catch (...) {
   }
