@@ -66,7 +66,7 @@ ProcStatus OpenCloseBCFile(int16_t action, int16_t& fileNo, std::string& name) n
     const int16_t flags = action == 2 ? kDOSMustExist : 0;
     return OpenCloseDOSFile(kDOSOpen, fileNo, name, mode, rec_len, flags);
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 
@@ -78,7 +78,7 @@ ProcStatus GetBCHeader(int16_t fileNo, std::string& header) noexcept {
     header = bytes;
     return 0;
   } catch (...) {
-    return sys::TraceError(7, __LINE__, kReaderTrace);
+    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
   }
 }
 
@@ -102,7 +102,7 @@ ProcStatus GetBCEntry(int16_t fileNo, int16_t index, int32_t& value, std::string
     code = c;
     return 0;
   } catch (...) {
-    return sys::TraceError(7, __LINE__, kReaderTrace);
+    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
   }
 }
 
@@ -129,7 +129,7 @@ ProcStatus GetBCList(int16_t fileNo, std::vector<int32_t>& values,
     }
     return 0;
   } catch (...) {
-    return sys::TraceError(7, __LINE__, kReaderTrace);
+    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
   }
 }
 

@@ -93,7 +93,7 @@ ProcStatus OpenCloseBEFile(int16_t operation, BEHandle& handle, std::string& nam
     }
     return kInvalidOperation;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 
@@ -129,7 +129,7 @@ ProcStatus GetBERecord(BEHandle& handle, std::string& tin, std::string& record,
     if (rc == 0 && record[0] != 'E') rc = kBtrEndOfFile;
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

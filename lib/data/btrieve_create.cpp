@@ -82,8 +82,6 @@ BtrieveSpec BtrieveKeySpec(int16_t pos, int16_t len, int16_t dup, int16_t modifi
 ProcStatus CreateBtrieveFile(std::string_view name, std::string_view spec,
                              int16_t failIfExists) noexcept {
   constexpr const char* kTraceName = "TXBTCREA/CreateBtrieveFile%";
-  // The file that a delete refuses (read-only, or held open elsewhere).
-  constexpr ProcStatus kAccessDenied = 70;
   try {
     const std::string path(file_part(name));
     const bool exists = !path.empty() && platform::dos::file_exists(path);
@@ -91,7 +89,7 @@ ProcStatus CreateBtrieveFile(std::string_view name, std::string_view spec,
       if (failIfExists != 0) return kBtrFileExists;
       uint8_t attr = 0;
       if (platform::dos::get_attr(path, attr) == 0 && (attr & platform::dos::kAttrReadOnly) != 0) {
-        return lib::system::TraceError(kAccessDenied, __LINE__, kTraceName);
+        return lib::system::TraceError(lib::system::kPermissionDenied, __LINE__, kTraceName);
       }
     }
     std::vector<uint8_t> block(spec.begin(), spec.end());
@@ -107,11 +105,11 @@ ProcStatus CreateBtrieveFile(std::string_view name, std::string_view spec,
                                      exists ? int16_t{0} : int16_t{-1});
     // Held open elsewhere: refused, as the delete refused it.
     if (exists && rc == kBtrFileLocked) {
-      return lib::system::TraceError(kAccessDenied, __LINE__, kTraceName);
+      return lib::system::TraceError(lib::system::kPermissionDenied, __LINE__, kTraceName);
     }
     return rc;
   } catch (...) {
-    return lib::system::TraceError(14, __LINE__, kTraceName);
+    return lib::system::TraceError(lib::system::kOutOfStringSpace, __LINE__, kTraceName);
   }
 }
 

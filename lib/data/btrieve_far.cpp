@@ -249,7 +249,7 @@ ProcStatus BtrieveFar(int16_t op, int16_t& fileNo, void* data, int16_t& dataLen,
     return result;
   } catch (...) {
     // Only an allocation can throw here.
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

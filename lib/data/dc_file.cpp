@@ -52,7 +52,7 @@ static_assert(kCodesAt + kDCStateSlots * kCodeBytes == kNamesAt);
 static_assert(kNamesAt + kDCStateSlots * kNameBytes == kDCModuleListAt);
 static_assert(kModuleCodeBytes + kModuleDescBytes == kDCModuleEntryBytes);
 
-constexpr ProcStatus kInputPastEnd = 62;
+using lib::system::kInputPastEnd;
 constexpr ProcStatus kOverflow = 6;
 constexpr ProcStatus kNoList = -1;
 
@@ -180,7 +180,7 @@ ProcStatus GetDCModuleList(int16_t fileNo, std::vector<std::string>& codes,
     }
     return 0;
   } catch (const std::bad_alloc&) {
-    return sys::TraceError(14, __LINE__, kModuleTrace);
+    return sys::TraceError(sys::kOutOfStringSpace, __LINE__, kModuleTrace);
   } catch (...) {
     return sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kModuleTrace);
   }

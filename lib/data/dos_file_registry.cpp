@@ -20,8 +20,8 @@ namespace dos = platform::dos;
 namespace {
 
 constexpr const char* kTraceName = "TXDBXXOC/OpenCloseDOSFile%";
-constexpr ProcStatus kTooManyFiles = 67;
-constexpr ProcStatus kNotOpen = 52;
+using lib::system::kBadFileNumber;
+using lib::system::kTooManyFiles;
 constexpr uint16_t kModeRandom = 0x04;
 
 // The test trace writes its own file through here; tracing that file would
@@ -108,7 +108,7 @@ int open_action(int16_t& fileNo, const std::string& name, int16_t& mode, int16_t
 
 int close_action(int16_t action, int16_t& fileNo) {
   int rc = dos::close_file(fileNo);
-  if (rc == kNotOpen) rc = 0;  // CLOSE of a number not open is no error
+  if (rc == kBadFileNumber) rc = 0;  // CLOSE of a number not open is no error
   // A failed close leaves the entry only while the channel is still open:
   // a host close that fails frees the number all the same, and an entry
   // naming it would hand out a number that is no longer this file's.
@@ -174,7 +174,7 @@ ProcStatus OpenCloseDOSFile(int16_t action, int16_t& fileNo, std::string& name, 
       result = sys::kIllegalFunctionCall;
     }
   } catch (...) {
-    result = 14;  // out of memory, the only exception possible here
+    result = sys::kOutOfStringSpace;  // the only exception possible here
   }
   if (result != 0) {
     fileNo = 0;

@@ -106,7 +106,7 @@ ProcStatus OpenCloseNMFile(int16_t op, int16_t& file, std::string& name, int16_t
     std::string key;
     return BtrieveFar(Op::kClose, file, nullptr, len, key, 0);
   } catch (...) {
-    return 7;  // out of memory
+    return sys::kOutOfMemory;
   }
 }
 
@@ -144,7 +144,7 @@ ProcStatus GetNMRecord(int16_t file, std::string& record, NMProcessList& process
     split_record(bytes, processes, text);
     return 0;
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 

@@ -170,7 +170,7 @@ extern SDFormatBlock SDFormat;
 // The run time's string space (near heap) that the readers' size checks
 // stand for: a record or an array that would not fit gives status 14.
 inline constexpr int32_t kStringSpace = 65000;
-inline constexpr ProcStatus kOutOfStringSpace = 14;
+using lib::system::kOutOfStringSpace;
 // The most fields a format may have: 64 KB of 8-byte array entries. A
 // header that counts more (a damaged file) is refused with status 14.
 inline constexpr int32_t kMaxSDFields = 8192;

@@ -112,7 +112,7 @@ ProcStatus DeleteWorkFileSet(int16_t mask, std::string_view product, std::string
     }
     return 0;
   } catch (...) {
-    return TraceError(7, __LINE__, "TXDELWRK");
+    return TraceError(lib::system::kOutOfMemory, __LINE__, "TXDELWRK");
   }
 }
 
@@ -150,7 +150,7 @@ ProcStatus DeleteWorkFiles(int16_t scope, int16_t mask,
         return 0;
     }
   } catch (...) {
-    return TraceError(7, __LINE__, "TXDELWRK");
+    return TraceError(lib::system::kOutOfMemory, __LINE__, "TXDELWRK");
   }
 }
 

@@ -216,7 +216,7 @@ ProcStatus PrintLine(const std::string& text, int16_t mode) noexcept {
     if (status != 0) switch_to_nul();
     return static_cast<ProcStatus>(status);
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 

@@ -36,7 +36,7 @@ static_assert(kNameBytes + kPositionBytes == kEntryBytes);
 // The run time held a text of at most 32767 bytes; a larger file does not
 // fit the string space the file is read into.
 constexpr int64_t kMaxTextBytes = 32767;
-constexpr ProcStatus kOutOfStringSpace = 14;
+using lib::system::kOutOfStringSpace;
 
 // The whole content of the last file read; not tied to a file name (the
 // only caller releases it after every call).

@@ -241,7 +241,7 @@ ProcStatus PageHeader(int16_t& pageLine, int16_t& pageNo, int16_t& widthCode,
     }
     return rc;
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 
@@ -260,7 +260,7 @@ ProcStatus PageFooter(int16_t& pageLine, int16_t& widthCode) noexcept {
     pageLine = 1;
     return rc;
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 

@@ -49,7 +49,6 @@ constexpr int kFieldCommands = 8;
 constexpr int kSerialOpenTries = 10;
 // An open with no printer slot selected and no device named: device
 // unavailable.
-constexpr int kNoPrinter = 68;
 
 // The end command of the open channel, run when it is closed.
 std::string g_end_command;
@@ -205,7 +204,7 @@ int open_selected(std::string& device) {
   // line written to no channel would end in the "Error printing" exception.
   if (PrinterState.channel == 0) {
     sys::SystemMessage("No printer selected");
-    return kNoPrinter;
+    return sys::kDeviceUnavailable;
   }
   return 0;
 }
@@ -268,7 +267,7 @@ ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi, std::
       }
     }
   } catch (...) {
-    rc = sys::TraceError(7, __LINE__, kTraceName);
+    rc = sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   }
   if (tracing()) {
     sys::SystemMessage("SetPrinter:(" + sys::NumText(rc) + ")" + mode +

@@ -202,7 +202,7 @@ ProcStatus TransferControl(std::string_view program) noexcept {
     const int rc = platform::chain::transfer(program, EncodeChainCommon(ChainCommon));
     return static_cast<ProcStatus>(rc == 0 ? kFileNotFound : rc);
   } catch (...) {
-    return 7;  // out of memory
+    return kOutOfMemory;
   }
 }
 

@@ -103,14 +103,14 @@ std::string raw_workstation_id() {
 // input past end): a damaged record is never taken, or written back.
 int read_record(const std::string& name, std::string& record) {
   const int channel = platform::dos::free_file();
-  if (channel == 0) return 67;  // too many files
+  if (channel == 0) return kTooManyFiles;
   ChainCommon.SysCtlFileNo = static_cast<int16_t>(channel);
   int rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
   if (rc != 0) return rc;
   std::string bytes;
   rc = platform::dos::read_at(channel, 0, kSysCtlBytes, bytes);
   const int close_rc = platform::dos::close_file(channel);
-  if (rc == 0 && bytes.size() != static_cast<size_t>(kSysCtlBytes)) rc = 62;
+  if (rc == 0 && bytes.size() != static_cast<size_t>(kSysCtlBytes)) rc = kInputPastEnd;
   if (rc == 0) rc = close_rc;
   if (rc == 0) record = bytes;
   return rc;
@@ -125,7 +125,7 @@ int read_tail(std::string_view name, std::string& tail) {
   int rc = platform::dos::file_length(name, length);
   if (rc != 0 || length <= kSysCtlBytes) return rc;
   const int channel = platform::dos::free_file();
-  if (channel == 0) return 67;
+  if (channel == 0) return kTooManyFiles;
   rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
   if (rc != 0) return rc;
   rc = platform::dos::read_at(channel, kSysCtlBytes, static_cast<size_t>(length - kSysCtlBytes),
@@ -148,7 +148,7 @@ int WriteSysCtlFile(std::string_view name, std::string_view record) noexcept {
     bytes += tail;
     return platform::dos::replace_file(name, bytes);
   } catch (...) {
-    return 7;  // out of memory
+    return kOutOfMemory;
   }
 }
 
@@ -209,7 +209,7 @@ void LoadSysCtl() noexcept {
     if (rc != 0) SysCtlFatal(rc, __LINE__);
     ChainCommon.SysCtlRecord = record;
   } catch (...) {
-    SysCtlFatal(7, __LINE__);  // out of memory
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -246,7 +246,7 @@ void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexc
     const int rc = WriteSysCtlFile(ChainCommon.SysCtlName, ChainCommon.SysCtlRecord);
     if (rc != 0) SysCtlFatal(rc, __LINE__);
   } catch (...) {
-    SysCtlFatal(7, __LINE__);
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 

@@ -85,7 +85,7 @@ ProcStatus FindFirst(std::string_view spec, int16_t attr) noexcept {
     fill_buffer(search.entries.front());
     return kOk;
   } catch (...) {
-    return TraceError(7, __LINE__, "TXFINDIT(FindFirst)");
+    return TraceError(kOutOfMemory, __LINE__, "TXFINDIT(FindFirst)");
   }
 }
 
@@ -102,7 +102,7 @@ ProcStatus FindNext(std::string& name) noexcept {
     name = e.name;
     return kOk;
   } catch (...) {
-    return TraceError(7, __LINE__, "TXFINDIT(FindNext)");
+    return TraceError(kOutOfMemory, __LINE__, "TXFINDIT(FindNext)");
   }
 }
 
@@ -139,7 +139,7 @@ ProcStatus FileAttr(std::string_view name, int16_t& attr, int16_t set) noexcept 
     return static_cast<ProcStatus>(
         platform::dos::set_attr(name, static_cast<uint8_t>(attr & 0xFF)));
   } catch (...) {
-    return TraceError(7, __LINE__, "TXSETATR(SetRAttrs)");
+    return TraceError(kOutOfMemory, __LINE__, "TXSETATR(SetRAttrs)");
   }
 }
 
@@ -166,7 +166,7 @@ ProcStatus SetRAttrs(std::string_view spec, int16_t mode) noexcept {
     }
     return rc == kDosNoMoreFiles ? kOk : rc;
   } catch (...) {
-    return TraceError(7, __LINE__, "TXSETATR(SetRAttrs)");
+    return TraceError(kOutOfMemory, __LINE__, "TXSETATR(SetRAttrs)");
   }
 }
 

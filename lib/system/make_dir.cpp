@@ -152,7 +152,7 @@ ProcStatus MakeDirPath(std::string_view path, int16_t show) noexcept {
     if (result == kOk && lost) result = kProbeLost;
     return result;
   } catch (...) {
-    return TraceError(7, __LINE__, kTraceName);
+    return TraceError(kOutOfMemory, __LINE__, kTraceName);
   }
 }
 

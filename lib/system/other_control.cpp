@@ -26,7 +26,6 @@ constexpr char kTraceName[] = "TXSYOTHR";
 constexpr int kFieldWidth = 10;
 constexpr uint16_t kModeReadShared = 0x4120;       // binary, read, deny none
 constexpr uint16_t kModeReadWriteShared = 0x4320;  // binary, read and write, deny none
-constexpr int kInputPastEnd = 62;
 
 // How the cached record came to be.
 enum class Source {
@@ -48,7 +47,7 @@ OtherCache cache;
 // shorter than the record.
 int read_whole(const std::string& name, std::string& record) {
   const int channel = platform::dos::free_file();
-  if (channel == 0) return 67;
+  if (channel == 0) return kTooManyFiles;
   int rc = platform::dos::open_file(channel, name, kModeReadShared, 0);
   if (rc != 0) return rc;
   std::string bytes;
@@ -75,11 +74,11 @@ int write_whole(const std::string& name, const std::string& record) {
 // On success record is the file's record as written.
 int write_field(const std::string& name, int16_t n, const std::string& cell, std::string& record) {
   const int channel = platform::dos::free_file();
-  if (channel == 0) return 67;
+  if (channel == 0) return kTooManyFiles;
   int rc = platform::dos::open_file(channel, name, kModeReadWriteShared, 0);
   if (rc != 0) return rc;
   rc = platform::dos::update_contents(channel, [&](std::string& image, bool&) {
-    if (image.size() < static_cast<size_t>(kSysCtlBytes)) return kInputPastEnd;
+    if (image.size() < static_cast<size_t>(kSysCtlBytes)) return int{kInputPastEnd};
     image.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
     record = image.substr(0, kSysCtlBytes);
     return 0;
@@ -120,7 +119,7 @@ void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_vi
   try {
     load(dir, prod, ws);
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kTraceName);
+    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
   }
 }
 
@@ -134,7 +133,7 @@ std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::s
     value.erase(end == std::string::npos ? 0 : end + 1);
     return value;
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kTraceName);
+    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
     return {};
   }
 }
@@ -170,7 +169,7 @@ void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_v
     }
     cache.source = Source::kFile;
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kTraceName);
+    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
   }
 }
 

@@ -12,6 +12,10 @@ using ProcStatus = int16_t;
 
 inline constexpr ProcStatus kOk = 0;
 inline constexpr ProcStatus kIllegalFunctionCall = 5;
+// A failed allocation: the run time's "Out of memory".
+inline constexpr ProcStatus kOutOfMemory = 7;
+// A text or an array larger than the run time's string space.
+inline constexpr ProcStatus kOutOfStringSpace = 14;
 inline constexpr ProcStatus kDeviceTimeout = 24;
 inline constexpr ProcStatus kDeviceFault = 25;
 inline constexpr ProcStatus kOutOfPaper = 27;
@@ -22,7 +26,9 @@ inline constexpr ProcStatus kDeviceIoError = 57;
 inline constexpr ProcStatus kDiskFull = 61;
 inline constexpr ProcStatus kInputPastEnd = 62;
 inline constexpr ProcStatus kBadFileName = 64;
+inline constexpr ProcStatus kTooManyFiles = 67;
 inline constexpr ProcStatus kDeviceUnavailable = 68;
+// Also a file a delete refuses (read-only, or held open elsewhere).
 inline constexpr ProcStatus kPermissionDenied = 70;
 inline constexpr ProcStatus kDriveNotReady = 71;
 inline constexpr ProcStatus kDiskMediaError = 72;

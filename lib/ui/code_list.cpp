@@ -67,7 +67,7 @@ ProcStatus code_list_capacity(int16_t requested, int16_t& capacity) noexcept {
   const long m = std::min(kMaxArrayBytes, free_block - kReservedBytes);
   const long least = ScreenBlock.ScreenRows - 5;
   const long items = std::min(std::max<long>(requested, least), m / kCodeListItemBytes);
-  if (items < least) return kCLShortMemory;
+  if (items < least) return sys::kOutOfStringSpace;
   capacity = static_cast<int16_t>(items);
   return 0;
 }
@@ -302,7 +302,7 @@ ProcStatus dos_set_code_list(int16_t op, std::string& code, std::string& mark, s
   try {
     rc = run_op(op, code, mark, desc, n, table);
   } catch (const std::bad_alloc&) {
-    rc = sys::TraceError(kCLShortMemory, __LINE__, kTraceName);
+    rc = sys::TraceError(sys::kOutOfStringSpace, __LINE__, kTraceName);
   } catch (...) {
     rc = sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kTraceName);
   }

@@ -191,7 +191,7 @@ ProcStatus dos_load_code_list(int16_t first, int16_t table) noexcept {
     CodeListBlock.LastTable = table;
     return 0;
   } catch (const std::bad_alloc&) {
-    return sys::TraceError(kCLShortMemory, __LINE__, kLoadTrace);
+    return sys::TraceError(sys::kOutOfStringSpace, __LINE__, kLoadTrace);
   } catch (...) {
     return sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kLoadTrace);
   }
@@ -215,7 +215,7 @@ ProcStatus DumpCodeList(int16_t first, int16_t last, int16_t table) noexcept {
     CodeListBlock.WindowTable = table;
     return 0;
   } catch (const std::bad_alloc&) {
-    return sys::TraceError(kCLShortMemory, __LINE__, kDumpTrace);
+    return sys::TraceError(sys::kOutOfStringSpace, __LINE__, kDumpTrace);
   } catch (...) {
     return sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kDumpTrace);
   }

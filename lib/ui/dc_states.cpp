@@ -95,7 +95,7 @@ void GetDCInstStates(std::string_view title, int16_t selectMode, int16_t withFed
       (void)SetCodeList(kCLFree, code, mark, desc, n, table);
     }
   } catch (...) {
-    ProgramException("Error building state list", 7, kTraceName);
+    ProgramException("Error building state list", lib::system::kOutOfMemory, kTraceName);
   }
 }
 

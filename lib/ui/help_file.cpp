@@ -83,7 +83,7 @@ ProcStatus open_help_file(const std::string& name, int16_t& file_no) noexcept {
     std::string key = name + " ";
     return BtrieveFar(Op::kOpen, file_no, nullptr, len, key, kOpenNormal);
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 
@@ -108,7 +108,7 @@ ProcStatus read_help_record(int16_t op, int16_t file_no, std::string& key,
     }
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 
@@ -121,7 +121,7 @@ ProcStatus read_help_header(int16_t file_no, const std::string& prefix,
     if (rc == 0) header = help_header_of(record);
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

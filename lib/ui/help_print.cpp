@@ -145,7 +145,7 @@ ProcStatus PrintHelpTopic(std::string& topic, int16_t& field) noexcept {
     ShowKeyLine();
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 
@@ -178,7 +178,7 @@ ProcStatus PrintHelpTopics(std::string& topic, int16_t& field) noexcept {
     (void)SetCodeList(kCLFree, code, mark, desc, n, table);
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

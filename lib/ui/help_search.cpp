@@ -141,7 +141,7 @@ ProcStatus HelpSearch(std::string& topic, int16_t& field) noexcept {
     if (window != 0) WindowOp(window, 0, 0, 0, 0, 0, "");
     return rc;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

@@ -186,7 +186,7 @@ ProcStatus open_help_window(const HelpHeader& h, bool buttons, int16_t& window) 
     }
     return 0;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 
@@ -255,7 +255,7 @@ ProcStatus DrawHelpWin(std::string& topic, int16_t& field) noexcept {
     HelpState.Header = widened_help_header(raw);
     return open_help_window(HelpState.Header, true, HelpState.Window);
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

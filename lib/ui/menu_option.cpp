@@ -69,7 +69,7 @@ int16_t QueueMenuOption() noexcept {
     (void)data::OpenCloseNMFile(1, file, no_name, 0);
     return rc;
   } catch (...) {
-    return 7;  // out of memory
+    return sys::kOutOfMemory;
   }
 }
 

@@ -155,7 +155,7 @@ ProcStatus open_private_log(std::string& name, int16_t& file_no) noexcept {
     int16_t rec_len = 0;
     return lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, mode, rec_len, 0);
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 

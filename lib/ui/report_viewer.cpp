@@ -254,7 +254,7 @@ ProcStatus BuildViewFile(const std::string& report, const std::string& viewFile,
                ", ERR = " + sys::NumText(rc));
     }
   } catch (...) {
-    rc = 7;
+    rc = sys::kOutOfMemory;
   }
   return rc == 0 ? 0 : sys::TraceError(rc, __LINE__, kBuildTrace);
 }

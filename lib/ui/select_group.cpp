@@ -218,7 +218,7 @@ void SGFieldBegin(std::vector<std::string>& values, int16_t& key, int16_t& field
     if (key == 27 || key == 63) exit = -1;
     if (key == 15) field = static_cast<int16_t>(field - 1);
   } catch (...) {
-    (void)sys::TraceError(14, __LINE__, "TXBESELG(SGFieldBegin)");
+    (void)sys::TraceError(sys::kOutOfStringSpace, __LINE__, "TXBESELG(SGFieldBegin)");
   }
 }
 

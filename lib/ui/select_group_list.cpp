@@ -232,7 +232,7 @@ int16_t build_group_list(std::string& drive, std::vector<FieldPos>& positions,
     SelGroup.ListDrive = drive;
     return 0;
   } catch (...) {
-    return 14;
+    return sys::kOutOfStringSpace;
   }
 }
 

@@ -216,7 +216,7 @@ void Main() noexcept {
     }
     (void)OpenClosePFile(kind, state, kPFileClose, p_path, p_file);
   } catch (...) {
-    ui::ProgramException("Error in firm positions", 7, "TxFrmPos:Main");
+    ui::ProgramException("Error in firm positions", sys::kOutOfMemory, "TxFrmPos:Main");
   }
 }
 
@@ -256,7 +256,7 @@ int16_t BuildPageList(int16_t& pxFileNo, int16_t& pFileNo, int16_t& created, int
       edit_one_page(pxFileNo, pFileNo, spec, status, lastKey);
     if (table != 0) (void)ui::SetCodeList(ui::kCLFree, code, mark, desc, n, table);
   } catch (...) {
-    ui::ProgramException("Error building page list", 7, kListTrace);
+    ui::ProgramException("Error building page list", sys::kOutOfMemory, kListTrace);
   }
   return 0;
 }

@@ -476,7 +476,7 @@ ProcStatus GNUpdateData(int16_t& fileNo, std::string& type, int16_t keyType, cha
     }
     return rc;
   } catch (...) {
-    return lib::system::TraceError(7, __LINE__, kTraceName);
+    return lib::system::TraceError(lib::system::kOutOfMemory, __LINE__, kTraceName);
   }
 }
 

@@ -91,7 +91,7 @@ int16_t PackGNRecord(std::vector<std::string>& values, int16_t keysOnly,
         result = static_cast<int16_t>(-f);
     }
   } catch (...) {
-    return sys::TraceError(7, __LINE__, kTraceName);
+    return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   }
   return result;
 }
@@ -128,7 +128,7 @@ ProcStatus SaveGNRecord(int16_t recLen, std::string& key, const std::string& rec
     return data::BtrieveFar(op, fileNo, bytes.data(), len, key,
                             static_cast<int16_t>(kind == "L" ? 1 : 0));
   } catch (...) {
-    return sys::TraceError(7, __LINE__, kTraceName);
+    return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   }
 }
 
@@ -168,7 +168,7 @@ std::string GNFileSpec(const data::SDHeader& header) noexcept {
 
 ProcStatus CreateGNFile(const std::string& fileName, const data::SDHeader& header) noexcept {
   const std::string spec = GNFileSpec(header);
-  if (spec.empty()) return sys::TraceError(7, __LINE__, kTraceName);
+  if (spec.empty()) return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   return data::CreateBtrieveFile(fileName, spec, 0);
 }
 

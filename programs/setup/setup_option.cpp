@@ -89,7 +89,7 @@ SetupRequest ReadSetupOption(std::string_view command, std::string& returnProgra
     returnProgram = "1";
     r.from_dos = true;
   } catch (...) {
-    (void)sys::ModuleError(7, __LINE__, kModule);
+    (void)sys::ModuleError(sys::kOutOfMemory, __LINE__, kModule);
   }
   return r;
 }
@@ -140,7 +140,7 @@ void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept {
         break;
     }
   } catch (...) {
-    (void)sys::ModuleError(7, __LINE__, kModule);
+    (void)sys::ModuleError(sys::kOutOfMemory, __LINE__, kModule);
   }
 }
 

@@ -20,7 +20,7 @@ namespace data = lib::data;
 using data::Op;
 
 constexpr ProcStatus kInvalidOperation = 19001;
-constexpr ProcStatus kRunTimeError = 7;
+using lib::system::kOutOfMemory;
 
 // Record-manager operations.
 constexpr int16_t kWaitLock = 100;
@@ -101,7 +101,7 @@ ProcStatus CreateCFGFile(std::string& name) noexcept {
         data::BtrieveFileSpec(kCFGRecordBytes, 1, 0, 0, 0) + data::BtrieveKeySpec(1, 3, 0, 0, 0, 0);
     return data::CreateBtrieveFile(name, spec, 1);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFCR");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFCR");
   }
 }
 
@@ -111,7 +111,7 @@ ProcStatus CreateBEFile(const std::string& directory, const std::string& group,
     const std::string name = directory + "BE" + group + suffix + ".BTV";
     return data::CreateBtrieveFile(name, data::BEFileSpec(), 1);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBBECR");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBBECR");
   }
 }
 
@@ -135,7 +135,7 @@ ProcStatus OpenCloseCFGFile(int16_t open_mode, int16_t& file_no, std::string& na
     }
     return kInvalidOperation;
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -144,7 +144,7 @@ ProcStatus GetCFGRecord(int16_t file_no, const std::string& state, const std::st
   try {
     return get_equal(file_no, cfg_key(state, pass), lock, kCFGRecordBytes, record);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -155,7 +155,7 @@ ProcStatus PutCFGRecord(int16_t file_no, const std::string& state, const std::st
     record.replace(0, 3, cfg_key(state, pass));
     return put_keyed(file_no, record, false);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -164,7 +164,7 @@ ProcStatus GetPORecord(int16_t file_no, int16_t lock, std::string& record) noexc
     const ProcStatus rc = get_equal(file_no, "0PO", lock, kPORecordBytes, record);
     return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -173,7 +173,7 @@ ProcStatus GetCVRecord(int16_t file_no, int16_t lock, std::string& record) noexc
     const ProcStatus rc = get_equal(file_no, "0CV", lock, kCVRecordBytes, record);
     return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -184,7 +184,7 @@ ProcStatus PutPORecord(int16_t file_no, const std::string& record) noexcept {
     full.replace(0, 3, "0PO");
     return put_keyed(file_no, full, true);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 
@@ -197,7 +197,7 @@ ProcStatus PutCVRecord(int16_t file_no, const std::string& record) noexcept {
     full.replace(0, 3, "0CV");
     return put_keyed(file_no, full, false);
   } catch (...) {
-    return sys::TraceError(kRunTimeError, __LINE__, "TXDBCFIO");
+    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
   }
 }
 

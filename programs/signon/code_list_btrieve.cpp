@@ -268,7 +268,7 @@ ProcStatus SetCodeList(int16_t op, std::string& code, std::string& mark, std::st
   try {
     rc = run_op(op, code, mark, desc, n, table);
   } catch (const std::bad_alloc&) {
-    rc = sys::TraceError(ui::kCLShortMemory, __LINE__, kSetTrace);
+    rc = sys::TraceError(sys::kOutOfStringSpace, __LINE__, kSetTrace);
   } catch (...) {
     rc = sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kSetTrace);
   }

@@ -27,8 +27,8 @@ namespace ui = lib::ui;
 
 constexpr const char* kTraceName = "TXSYOPSN";
 constexpr const char* kCodeCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
-constexpr ProcStatus kBadDrive = 68;
-constexpr ProcStatus kNotReady = 71;
+using lib::system::kDeviceUnavailable;
+using lib::system::kDriveNotReady;
 constexpr ProcStatus kDosInvalidDrive = 1015;
 constexpr ProcStatus kDosNotReady = 1021;
 constexpr ProcStatus kFileExists = 19059;
@@ -61,8 +61,8 @@ std::vector<std::string> found_files(const std::string& pattern) {
 // nothing found, or no such directory yet, is no error (a new group's
 // directory is made when the group is created).
 ProcStatus search_error(ProcStatus rc) {
-  if (rc == kDosInvalidDrive) return kBadDrive;
-  if (rc == kDosNotReady) return kNotReady;
+  if (rc == kDosInvalidDrive) return kDeviceUnavailable;
+  if (rc == kDosNotReady) return kDriveNotReady;
   if (rc == sys::kDosNoMoreFiles || rc == sys::kDosFileNotFound || rc == sys::kDosPathNotFound)
     return 0;
   return rc;
@@ -157,9 +157,9 @@ int16_t CheckDriveGroup() noexcept {
     const std::string dir = sys::DirFromFields(drive, 53);
     const ProcStatus rc = search_error(sys::FindFirst(dir + group_pattern(false), 0));
     if (rc == 0) return 0;
-    if (rc == kBadDrive) {
+    if (rc == kDeviceUnavailable) {
       ui::ErrorBox("Drive " + drive + " is not a valid drive");
-    } else if (rc == kNotReady) {
+    } else if (rc == kDriveNotReady) {
       ui::ErrorBox("Insert diskette into drive " + drive);
     } else {
       ui::ErrorBox("Error " + sys::NumText(static_cast<int>(rc)) +
@@ -167,7 +167,7 @@ int16_t CheckDriveGroup() noexcept {
     }
     return 1;
   } catch (...) {
-    (void)sys::TraceError(7, __LINE__, kTraceName);
+    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
     return 1;
   }
 }
@@ -219,7 +219,7 @@ int16_t CheckGroupEntity() noexcept {
     }
     return 1;
   } catch (...) {
-    (void)sys::TraceError(7, __LINE__, kTraceName);
+    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
     return 1;
   }
 }
@@ -233,7 +233,7 @@ int16_t LoadSignOnLists(const std::string& operator_code) noexcept {
     load_group_list();
     load_operator_list(operator_code);
   } catch (...) {
-    (void)sys::TraceError(7, __LINE__, kTraceName);
+    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   }
   return 0;
 }
@@ -283,7 +283,7 @@ void DrawCodeList(const std::string& code, const ui::SelectListSpec& spec) noexc
                      spec.TypeWidth, colour, 0, "", text);
     }
   } catch (...) {
-    (void)sys::TraceError(7, __LINE__, kTraceName);
+    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
   }
 }
 

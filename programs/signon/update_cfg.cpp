@@ -25,7 +25,7 @@ namespace data = lib::data;
 namespace ui = lib::ui;
 
 constexpr const char* kTraceName = "TXUPDCFG(UpdateCFGRecs)";
-constexpr ProcStatus kFileNotFound = 53;
+using lib::system::kFileNotFound;
 
 bool missing(ProcStatus rc) {
   return rc == data::kBtrKeyNotFound || rc == data::kBtrEndOfFile;
@@ -152,7 +152,7 @@ ProcStatus UpdateCFGRecs(const std::string& operator_code, int16_t dc_file,
     if (u.cfg_file != 0) (void)OpenCloseCFGFile(0, u.cfg_file, cfg_name, kCFGClose);
     return rc;
   } catch (...) {
-    return 7;
+    return sys::kOutOfMemory;
   }
 }
 

@@ -183,7 +183,7 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
       table = 0;
     }
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kModule);
+    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 
@@ -237,7 +237,7 @@ ProcStatus RunDeleteLaserForms() noexcept {
     }
     return 0;
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kModule);
+    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
     return 0;
   }
 }

@@ -177,7 +177,7 @@ ProcStatus WorkfileOptionsForm(int16_t& calc, int16_t& saved, int16_t& system,
     lib::ui::WindowOp(window, 0, 0, 0, 0, 0, "");
     return result;
   } catch (...) {
-    return ModuleError(7, __LINE__, kModule);
+    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 
@@ -210,7 +210,7 @@ ProcStatus GetWorkfileOptions(std::string& drive, std::vector<std::string>& grou
       if (rc <= 0) return rc;
     }
   } catch (...) {
-    return ModuleError(7, __LINE__, kModule);
+    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 
@@ -229,7 +229,7 @@ int16_t DeleteConsolidationList() noexcept {
     if (deleted != 0) (void)ModuleError(deleted, __LINE__, kModule);
     return dos::file_exists(name) ? 0 : 1;
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kModule);
+    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
     return 0;
   }
 }
@@ -262,7 +262,7 @@ ProcStatus RunDeleteWorkfiles() noexcept {
     }
     return 0;
   } catch (...) {
-    return ModuleError(7, __LINE__, kModule);
+    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 

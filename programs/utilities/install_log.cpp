@@ -204,7 +204,7 @@ ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept {
     (void)dos::delete_file(work);
     return rc;
   } catch (...) {
-    return TraceError(7, __LINE__, kTrace);
+    return TraceError(lib::system::kOutOfMemory, __LINE__, kTrace);
   }
 }
 

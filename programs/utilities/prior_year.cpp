@@ -178,7 +178,7 @@ ProcStatus RemoveDir(const std::string& dir) noexcept {
     const ProcStatus rc = static_cast<ProcStatus>(dos::remove_dir(dir));
     return rc == 0 ? rc : TraceError(rc, __LINE__, kModule);
   } catch (...) {
-    return TraceError(7, __LINE__, kModule);
+    return TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 
@@ -190,7 +190,7 @@ ProcStatus KillFile(const std::string& file) noexcept {
     rc = static_cast<ProcStatus>(dos::delete_file(file));
     return rc == 0 ? rc : TraceError(rc, __LINE__, kModule);
   } catch (...) {
-    return TraceError(7, __LINE__, kModule);
+    return TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 
@@ -270,7 +270,7 @@ ProcStatus RemovePriorYear() noexcept {
     if (other_drive) (void)dos::set_current_drive(old_drive);
     return 0;
   } catch (...) {
-    (void)TraceError(7, __LINE__, kModule);
+    (void)TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
     return 0;
   }
 }

@@ -274,7 +274,7 @@ void DisplayVersions(int16_t& asReport) noexcept {
       ShowVersionsReport(rows);
     }
   } catch (...) {
-    (void)lib::system::ModuleError(7, __LINE__, kModule);
+    (void)lib::system::ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
   }
 }
 

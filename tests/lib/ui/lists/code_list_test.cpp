@@ -161,9 +161,9 @@ TEST_F(ListsTest, CapacityRuleOverTheLargestFreeBlock) {
       {nullptr, 1, 0, 20},              // at least ScreenRows - 5
       {nullptr, 1000, 0, 642},          // 65536 \ 102
       {"22488", 500, 0, 100},           // (22488 - 12288) \ 102
-      {"14327", 1, kCLShortMemory, 0},  // 20 items need 12288 + 2040 bytes
+      {"14327", 1, lib::system::kOutOfStringSpace, 0},  // 20 items need 12288 + 2040 bytes
       {"14328", 1, 0, 20},              //
-      {"0", 1, kCLShortMemory, 0},      //
+      {"0", 1, lib::system::kOutOfStringSpace, 0},      //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.free_bytes == nullptr ? "unset" : c.free_bytes);
@@ -189,7 +189,7 @@ TEST_F(ListsTest, CapacityRuleOverTheLargestFreeBlock) {
   unsetenv("TXARRAYMEM");
   int16_t t = build(kCLCreateMemory, 2, 30);
   setenv("TXARRAYMEM", "100", 1);
-  EXPECT_EQ(op(kCLSetCapacity, t, 50).rc, kCLShortMemory);
+  EXPECT_EQ(op(kCLSetCapacity, t, 50).rc, lib::system::kOutOfStringSpace);
   EXPECT_EQ(CodeListBlock.Tables[t].Capacity, 30);
   EXPECT_NE(reports().find("STATUS CODE:           14  MODULE: TXUISCLR/SetCodeList%"),
             std::string::npos);
