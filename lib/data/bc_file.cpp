@@ -13,7 +13,7 @@
 #include "lib/data/bc_file.h"
 
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -45,12 +45,12 @@ int read_exact(int16_t fileNo, int64_t offset, size_t count, std::string& out) {
 int read_count(int16_t fileNo, int16_t& n) {
   std::string bytes;
   const int rc = read_exact(fileNo, static_cast<int64_t>(kCountAt), 2, bytes);
-  if (rc == 0) n = static_cast<int16_t>(sys::get_u16_le(bytes, 0));
+  if (rc == 0) n = static_cast<int16_t>(platform::memory::get_u16_le(bytes, 0));
   return rc;
 }
 
 int32_t value_at(const std::string& bytes, size_t at) {
-  return static_cast<int32_t>(sys::get_le(bytes, at, 4));
+  return static_cast<int32_t>(platform::memory::get_le(bytes, at, 4));
 }
 
 }  // namespace

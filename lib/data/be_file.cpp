@@ -5,7 +5,7 @@
 #include "lib/data/be_file.h"
 
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 
@@ -135,7 +135,7 @@ ProcStatus GetBERecord(BEHandle& handle, std::string& tin, std::string& record,
 
 int16_t BECalcLock(const std::string& record) noexcept {
   if (record.size() < static_cast<size_t>(kBECalcLockPos + 1)) return 0;
-  return static_cast<int16_t>(sys::get_u16_le(record, kBECalcLockPos - 1));
+  return static_cast<int16_t>(platform::memory::get_u16_le(record, kBECalcLockPos - 1));
 }
 
 }  // namespace lib::data

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
@@ -17,7 +17,7 @@ namespace lib::data {
 
 namespace {
 
-using lib::system::put_u16_le;
+using platform::memory::put_u16_le;
 
 constexpr int kPageBytes = 512;
 constexpr uint16_t kFlagCompression = 8;

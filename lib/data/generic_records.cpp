@@ -13,7 +13,7 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -97,20 +97,20 @@ std::string PackGNNumber(SDStorage s, std::string_view value) {
   std::string out(static_cast<size_t>(bytes_of(s)), '\0');
   switch (s) {
     case SDStorage::kLong:
-      sys::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT32_MIN, INT32_MAX)), 4);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT32_MIN, INT32_MAX)), 4);
       break;
     case SDStorage::kInt:
-      sys::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT16_MIN, INT16_MAX)), 2);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT16_MIN, INT16_MAX)), 2);
       break;
     case SDStorage::kByte:
-      sys::put_le(out, 0, static_cast<uint32_t>(rounded(value, 0, 255)), 1);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, 0, 255)), 1);
       break;
     case SDStorage::kDouble: {
       const double v = sys::NumericValue(value);
       uint64_t bits = 0;
       std::memcpy(&bits, &v, sizeof bits);
-      sys::put_le(out, 0, static_cast<uint32_t>(bits), 4);
-      sys::put_le(out, 4, static_cast<uint32_t>(bits >> 32), 4);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(bits), 4);
+      platform::memory::put_le(out, 4, static_cast<uint32_t>(bits >> 32), 4);
       break;
     }
     default:
@@ -124,13 +124,13 @@ std::string UnpackGNNumber(SDStorage s, std::string_view bytes) {
   b.resize(static_cast<size_t>(bytes_of(s)), '\0');
   switch (s) {
     case SDStorage::kLong:
-      return std::to_string(static_cast<int32_t>(sys::get_le(b, 0, 4)));
+      return std::to_string(static_cast<int32_t>(platform::memory::get_le(b, 0, 4)));
     case SDStorage::kInt:
-      return std::to_string(static_cast<int16_t>(sys::get_le(b, 0, 2)));
+      return std::to_string(static_cast<int16_t>(platform::memory::get_le(b, 0, 2)));
     case SDStorage::kByte:
-      return std::to_string(sys::get_le(b, 0, 1));
+      return std::to_string(platform::memory::get_le(b, 0, 1));
     case SDStorage::kDouble: {
-      const uint64_t bits = sys::get_le(b, 0, 4) | (uint64_t{sys::get_le(b, 4, 4)} << 32);
+      const uint64_t bits = platform::memory::get_le(b, 0, 4) | (uint64_t{platform::memory::get_le(b, 4, 4)} << 32);
       double v = 0;
       std::memcpy(&v, &bits, sizeof v);
       return double_text(v);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/make_dir.h"
 #include "lib/system/text_helpers.h"
@@ -59,7 +59,7 @@ void split_record(const std::string& bytes, NMProcessList& processes, std::strin
   for (int k = 0; k < kNMProcesses; ++k) {
     const size_t at = kNMProcessesAt + 2 * static_cast<size_t>(k);
     if (at + 2 <= bytes.size())
-      processes.Numbers[k] = static_cast<int16_t>(sys::get_u16_le(bytes, at));
+      processes.Numbers[k] = static_cast<int16_t>(platform::memory::get_u16_le(bytes, at));
     if (kNMFlagsAAt + k < bytes.size()) processes.FlagsA[k] = bytes[kNMFlagsAAt + k];
     if (kNMFlagsBAt + k < bytes.size()) processes.FlagsB[k] = bytes[kNMFlagsBAt + k];
   }
@@ -135,7 +135,7 @@ ProcStatus GetNMRecord(int16_t file, std::string& record, NMProcessList& process
     std::string bytes(fixed.data(), static_cast<size_t>(got));
     record.replace(0, bytes.size(), bytes);
     if (read_all <= 1) return 0;
-    const auto length = static_cast<int16_t>(sys::get_u16_le(record, kLengthAt));
+    const auto length = static_cast<int16_t>(platform::memory::get_u16_le(record, kLengthAt));
     if (length > got) {
       rc = read_whole(file, lock, length, bytes);
       if (rc != 0) return rc;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/ems_handles.h"
 #include "lib/system/screen_memory.h"
@@ -137,10 +137,10 @@ int16_t CountEMSHandles() noexcept {
 std::string PackSDFDirectory(int16_t freeBytes,
                              const std::array<SDFDirEntry, kSDFDirEntries>& dir) {
   std::string b(2 + kSDFDirBytes, '\0');
-  sys::put_u16_le(b, 0, static_cast<uint16_t>(freeBytes));
+  platform::memory::put_u16_le(b, 0, static_cast<uint16_t>(freeBytes));
   for (size_t i = 0; i < dir.size(); ++i) {
-    sys::put_u16_le(b, 2 + 4 * i, static_cast<uint16_t>(dir[i].HandleNo));
-    sys::put_u16_le(b, 4 + 4 * i, static_cast<uint16_t>(dir[i].Offset));
+    platform::memory::put_u16_le(b, 2 + 4 * i, static_cast<uint16_t>(dir[i].HandleNo));
+    platform::memory::put_u16_le(b, 4 + 4 * i, static_cast<uint16_t>(dir[i].Offset));
   }
   return b;
 }
@@ -149,10 +149,10 @@ void UnpackSDFDirectory(std::string_view bytes, int16_t& freeBytes,
                         std::array<SDFDirEntry, kSDFDirEntries>& dir) {
   std::string b(bytes.substr(0, 2 + kSDFDirBytes));
   b.resize(2 + kSDFDirBytes, '\0');
-  freeBytes = static_cast<int16_t>(sys::get_u16_le(b, 0));
+  freeBytes = static_cast<int16_t>(platform::memory::get_u16_le(b, 0));
   for (size_t i = 0; i < dir.size(); ++i) {
-    dir[i].HandleNo = static_cast<int16_t>(sys::get_u16_le(b, 2 + 4 * i));
-    dir[i].Offset = static_cast<int16_t>(sys::get_u16_le(b, 4 + 4 * i));
+    dir[i].HandleNo = static_cast<int16_t>(platform::memory::get_u16_le(b, 2 + 4 * i));
+    dir[i].Offset = static_cast<int16_t>(platform::memory::get_u16_le(b, 4 + 4 * i));
   }
 }
 
@@ -163,8 +163,8 @@ std::string SDFFileTag(std::string_view file) {
     h *= 1099511628211ULL;
   }
   std::string tag(20, '\0');
-  sys::put_le(tag, 0, static_cast<uint32_t>(h), 4);
-  sys::put_le(tag, 4, static_cast<uint32_t>(h >> 32), 4);
+  platform::memory::put_le(tag, 0, static_cast<uint32_t>(h), 4);
+  platform::memory::put_le(tag, 4, static_cast<uint32_t>(h >> 32), 4);
   return tag;
 }
 

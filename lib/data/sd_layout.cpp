@@ -7,21 +7,22 @@
 #include <algorithm>
 
 #include "lib/data/sd_format.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 
 namespace {
 
-using lib::system::get_le;
-using lib::system::put_le;
+using platform::memory::get_le;
+using platform::memory::put_le;
 
 // A byte and a little-endian word of a record; 0 past its end.
 uint8_t byte_at(std::string_view b, size_t at) {
   return at < b.size() ? static_cast<uint8_t>(b[at]) : 0;
 }
 int16_t word_at(std::string_view b, size_t at) {
-  return static_cast<int16_t>(byte_at(b, at) | (byte_at(b, at + 1) << 8));
+  if (at + 2 > b.size()) return static_cast<int16_t>(byte_at(b, at));
+  return static_cast<int16_t>(platform::memory::get_u16_le(b, at));
 }
 std::string text_at(std::string_view b, size_t at, size_t len) {
   std::string out(len, '\0');

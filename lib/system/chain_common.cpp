@@ -13,6 +13,7 @@
 #include "platform/chain/chain.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::system {
 
@@ -57,8 +58,7 @@ void put_text(std::string& out, const std::string& text) {
 // Reads from bytes at pos, advancing it; false when the bytes run out.
 bool get_u16(const std::string& in, size_t& pos, uint16_t& v) {
   if (in.size() - pos < 2) return false;
-  v = static_cast<uint16_t>(static_cast<uint8_t>(in[pos]) |
-                            (static_cast<uint8_t>(in[pos + 1]) << 8));
+  v = platform::memory::get_u16_le(in, pos);
   pos += 2;
   return true;
 }

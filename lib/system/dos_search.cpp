@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
 
 namespace lib::system {
 
 namespace {
+
+using platform::memory::get_le;
+using platform::memory::put_le;
 
 // Offsets in the 43-byte find buffer (see dos_search.h). The reserved part
 // holds our search state the way DOS kept its own there:

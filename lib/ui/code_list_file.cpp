@@ -12,7 +12,7 @@
 #include <new>
 
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -54,7 +54,7 @@ int64_t record_offset(int32_t element) {
 std::string encode_code_list_item(const CodeListItem& item) {
   std::string record(kCodeListItemBytes, '\0');
   record.replace(kOffCode, kCodeBytes, fit(item.Code, kCodeBytes));
-  sys::put_u16_le(record, kOffElement, static_cast<uint16_t>(item.Element));
+  platform::memory::put_u16_le(record, kOffElement, static_cast<uint16_t>(item.Element));
   record.replace(kOffSortKey, kCodeBytes, fit(item.SortKey, kCodeBytes));
   record.replace(kOffMark, 1, fit(item.Mark, 1));
   record.replace(kOffDesc, kDescBytes, fit(item.Desc, kDescBytes));
@@ -66,7 +66,7 @@ CodeListItem decode_code_list_item(std::string_view record) {
   bytes.resize(kCodeListItemBytes, '\0');
   CodeListItem item;
   item.Code = bytes.substr(kOffCode, kCodeBytes);
-  item.Element = static_cast<int16_t>(sys::get_u16_le(bytes, kOffElement));
+  item.Element = static_cast<int16_t>(platform::memory::get_u16_le(bytes, kOffElement));
   item.SortKey = bytes.substr(kOffSortKey, kCodeBytes);
   item.Mark = bytes.substr(kOffMark, 1);
   item.Desc = bytes.substr(kOffDesc, kDescBytes);

@@ -14,7 +14,7 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -46,7 +46,7 @@ constexpr int16_t kEsc = 27, kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81, kUp 
 
 std::string record_bytes(std::string_view text, int16_t width, uint16_t length) {
   std::string rec(static_cast<size_t>(width) + 2, ' ');
-  sys::put_u16_le(rec, 0, length);
+  platform::memory::put_u16_le(rec, 0, length);
   rec.replace(2, std::min(text.size(), static_cast<size_t>(width)),
               text.substr(0, static_cast<size_t>(width)));
   return rec;
@@ -81,7 +81,7 @@ int read_record(const Viewer& v, int32_t n, std::string& text) {
   std::string rec;
   const int rc = dos::read_at(v.view_no, n, static_cast<size_t>(v.width) + 2, rec);
   if (rc != 0) return rc;
-  const size_t length = std::min<size_t>(sys::get_u16_le(rec, 0), static_cast<size_t>(v.width));
+  const size_t length = std::min<size_t>(platform::memory::get_u16_le(rec, 0), static_cast<size_t>(v.width));
   text = rec.substr(2, length);
   return 0;
 }

@@ -27,6 +27,7 @@
 
 #include "platform/btrieve/btrieve_internal.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace platform::btrieve {
 namespace detail {
@@ -67,14 +68,12 @@ bool switched_off() {
   return v != nullptr && ::strcasecmp(v, "OFF") == 0;
 }
 
+// The position block's numbers: the slot (4 bytes) and the serial (8).
 uint64_t get_le(const std::string& b, size_t at, size_t len) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < len; ++i) v |= uint64_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
-  return v;
+  return platform::memory::get_le64(b, at, static_cast<int>(len));
 }
-
 void put_le(std::string& b, size_t at, size_t len, uint64_t v) {
-  for (size_t i = 0; i < len; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+  platform::memory::put_le(b, at, v, static_cast<int>(len));
 }
 
 // The open file a position block names, or nullptr: a block that was never

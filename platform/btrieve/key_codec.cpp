@@ -6,12 +6,12 @@
 
 #include "platform/btrieve/btrieve_internal.h"
 
+#include "platform/memory/byte_layout.h"
+
 namespace platform::btrieve::detail {
 namespace {
 
-uint16_t u16_le(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+using platform::memory::get_u16_le;
 
 // Integers: the record holds them little-endian two's complement; the key
 // holds them big-endian with the sign bit flipped, so -1 < 0 < 1 bytewise.
@@ -70,9 +70,9 @@ int parse_key(const uint8_t* block, uint16_t len, size_t& off, uint16_t record_l
   for (;;) {
     if (off + 16 > len) return kDataBufferTooShort;
     Segment s;
-    s.position = u16_le(block + off);
-    s.length = u16_le(block + off + 2);
-    s.flags = u16_le(block + off + 4);
+    s.position = get_u16_le(block + off);
+    s.length = get_u16_le(block + off + 2);
+    s.flags = get_u16_le(block + off + 4);
     s.ext_type = (s.flags & kKeyExtended) != 0 ? block[off + 10] : 0;
     off += 16;
     if ((s.flags & ~kKnownFlags) != 0 || !segment_type(s.flags, s.ext_type, s.type)) {
@@ -160,11 +160,11 @@ int parse_creation_block(const uint8_t* block, uint16_t len, FileDef& out) noexc
   try {
     out = FileDef();
     if (block == nullptr || len < 16) return kDataBufferTooShort;
-    out.record_length = u16_le(block);
-    out.page_size = u16_le(block + 2);
-    out.file_flags = u16_le(block + 10);
+    out.record_length = get_u16_le(block);
+    out.page_size = get_u16_le(block + 2);
+    out.file_flags = get_u16_le(block + 10);
     out.variable = (out.file_flags & kFileVariable) != 0;
-    const uint16_t key_count = u16_le(block + 4);
+    const uint16_t key_count = get_u16_le(block + 4);
     if (out.record_length == 0) return kInvalidRecordLength;
     if (key_count > 119) return kNumberOfKeys;
     size_t off = 16;

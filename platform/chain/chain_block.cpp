@@ -23,6 +23,8 @@
 
 #include "platform/chain/chain.h"
 
+#include "platform/memory/byte_layout.h"
+
 namespace platform::chain {
 namespace {
 
@@ -38,24 +40,17 @@ static_assert(kVersionAt == kMagic.size() && kCountAt == kVersionAt + 2 &&
 constexpr off_t kMaxBlockBytes = 64L * 1024 * 1024;
 static_assert(kBlockSeals == (F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE));
 
-void put_u16_le(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
+using platform::memory::get_le;
+using platform::memory::get_u16_le;
 
-void put_u32_le(std::string& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+void append_u16_le(std::string& out, uint16_t v) {
+  platform::memory::append_le(out, v, 2);
 }
-
+void append_u32_le(std::string& out, uint32_t v) {
+  platform::memory::append_le(out, v, 4);
+}
 uint32_t get_u32_le(std::string_view bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return v;
-}
-
-uint16_t get_u16_le(std::string_view bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
+  return get_le(bytes, at, 4);
 }
 
 // Reads the whole memory file behind fd from offset 0. 0, or -1 with error.
@@ -101,10 +96,10 @@ bool parse_fd(const char* text, int& fd) {
 std::string encode(const std::vector<std::string>& members) {
   std::string out;
   out.append(kMagic);
-  put_u16_le(out, kVersion);
-  put_u32_le(out, static_cast<uint32_t>(members.size()));
+  append_u16_le(out, kVersion);
+  append_u32_le(out, static_cast<uint32_t>(members.size()));
   for (const std::string& m : members) {
-    put_u32_le(out, static_cast<uint32_t>(m.size()));
+    append_u32_le(out, static_cast<uint32_t>(m.size()));
     out.append(m);
   }
   return out;

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "platform/memory/byte_layout.h"
+
 namespace platform::ems {
 
 // State file, offsets from 0, integers little-endian:
@@ -39,23 +41,16 @@ static_assert(kOwnersOffset == 3100);
 static_assert(kMaxPages <= 0xFFFF);
 
 void put_u16(std::string& b, uint32_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
+  platform::memory::put_le(b, at, v, 2);
 }
-
 void put_u32(std::string& b, uint32_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  platform::memory::put_le(b, at, v, 4);
 }
-
 uint16_t get_u16(std::string_view b, uint32_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                               (static_cast<uint8_t>(b[at + 1]) << 8));
+  return platform::memory::get_u16_le(b, at);
 }
-
 uint32_t get_u32(std::string_view b, uint32_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-  return v;
+  return platform::memory::get_le(b, at, 4);
 }
 
 uint32_t checksum(std::string_view b) {

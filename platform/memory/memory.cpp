@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/memory/byte_layout.h"
+
 namespace platform::memory {
 namespace {
 
@@ -63,15 +65,14 @@ uint16_t PeekWord(uint16_t segment, uint16_t offset) noexcept {
   size_t size = 0;
   const uint8_t* p = far_pointer(segment, offset, size);
   if (p == nullptr || size < 2) return 0;
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  return get_u16_le(p);
 }
 
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) noexcept {
   size_t size = 0;
   uint8_t* p = far_pointer(segment, offset, size);
   if (p == nullptr || size < 2) return;
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
+  put_u16_le(p, value);
 }
 
 }  // namespace platform::memory

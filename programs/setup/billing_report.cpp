@@ -7,7 +7,7 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/print/print.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/text_helpers.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/screen.h"
@@ -78,13 +78,13 @@ int32_t current_address() {
   int16_t len = 4;
   int16_t file = GNFileNo;
   if (data::BtrieveFar(kGetPosition, file, address.data(), len, key, kCodeKey) != 0) return 0;
-  return static_cast<int32_t>(lib::system::get_le(address, 0, 4));
+  return static_cast<int32_t>(platform::memory::get_le(address, 0, 4));
 }
 
 void return_to(int32_t address) {
   if (address == 0) return;
   std::string record(kBillingRecordBytes, '\0');
-  lib::system::put_le(record, 0, static_cast<uint32_t>(address), 4);
+  platform::memory::put_le(record, 0, static_cast<uint32_t>(address), 4);
   std::string key(255, '\0');
   int16_t len = kBillingRecordBytes;
   int16_t file = GNFileNo;

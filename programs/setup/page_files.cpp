@@ -25,7 +25,7 @@
 #include <chrono>
 
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -70,8 +70,8 @@ PFileHeader parse_header(const std::string& bytes) {
   h.Raw = bytes.substr(0, kPFileHeaderBytes);
   h.Raw.resize(kPFileHeaderBytes, '\0');
   h.Description = h.Raw.substr(0, 20);
-  h.LineCode = static_cast<int16_t>(sys::get_u16_le(h.Raw, kLineCodeAt));
-  h.PageWidth = static_cast<int16_t>(sys::get_u16_le(h.Raw, kPageWidthAt));
+  h.LineCode = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, kLineCodeAt));
+  h.PageWidth = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, kPageWidthAt));
   h.Flags = static_cast<uint8_t>(h.Raw[kFlagsAt]);
   return h;
 }
@@ -90,7 +90,7 @@ void parse_entries(const std::string& page, bool wide, std::vector<PFileEntry>& 
       continue;
     }
     e.Bytes = {byte(0), 0, byte(3), byte(4), byte(5)};
-    values[i] = static_cast<int16_t>(sys::get_u16_le(page, at + 1));
+    values[i] = static_cast<int16_t>(platform::memory::get_u16_le(page, at + 1));
   }
 }
 

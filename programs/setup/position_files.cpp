@@ -22,7 +22,7 @@
 #include <algorithm>
 
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen.h"
@@ -57,7 +57,7 @@ struct PXSearch {
 };
 
 int16_t record_page(const std::string& record) {
-  return record.size() < 2 ? 0 : static_cast<int16_t>(sys::get_u16_le(record, 0));
+  return record.size() < 2 ? 0 : static_cast<int16_t>(platform::memory::get_u16_le(record, 0));
 }
 
 void read_pairs(const std::string& record, PositionPairs& positions) {
@@ -240,7 +240,7 @@ ProcStatus CreatePXFromPFile(int16_t pxFileNo, int16_t pFileNo) noexcept {
       if (status != 0 || (header.Flags & 1) == 0) continue;
       lib::ui::ShowMessage("Creating page positions for " + header.Description);
       std::string record(kPXRecordBytes, '\0');
-      sys::put_u16_le(record, 0, static_cast<uint16_t>(page));
+      platform::memory::put_u16_le(record, 0, static_cast<uint16_t>(page));
       for (size_t k = 1; k <= kPositionPairs; ++k) {
         const PFileEntry& e = entries[kFirmEntryBase + k];
         record[kFirmBlockAt + 2 * (k - 1)] = static_cast<char>(e.DefaultLine());

@@ -8,7 +8,7 @@
 
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -72,7 +72,7 @@ ProcStatus fill_window(ui::CodeListTable& list, int16_t first) {
     for (int i = 1; i < first && rc == 0; ++i) rc = call(Op::kGetNext + kKeyOnly, list, record, key);
     if (rc != 0) return rc;
   } else {
-    sys::put_u16_le(key, 0, static_cast<uint16_t>(first));
+    platform::memory::put_u16_le(key, 0, static_cast<uint16_t>(first));
   }
   rc = call(Op::kGetGreaterOrEqual, list, record, key);
   for (int32_t e = first; rc == 0;) {
@@ -130,7 +130,7 @@ ProcStatus reopen_work_file(ui::CodeListTable& list) {
   std::string stat;
   if (rc == 0) rc = BtrieveStat(list.FileNo, stat);
   if (rc == 0) {
-    list.Count = static_cast<int16_t>(sys::get_u16_le(stat, kStatCountAt));
+    list.Count = static_cast<int16_t>(platform::memory::get_u16_le(stat, kStatCountAt));
     list.InOrder = static_cast<uint8_t>(stat[kStatKey0TypeAt]) == kIntegerType ? 1 : 0;
     std::string record;
     key = key_buffer(list);

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "lib/data/dos_file_registry.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -63,7 +63,7 @@ uint8_t entry_flags(int i) {
 }
 int32_t entry_id(int i) {
   return static_cast<int32_t>(
-      sys::get_le(reader.cache, kIdsAt + static_cast<size_t>(i - 1) * 4, 4));
+      platform::memory::get_le(reader.cache, kIdsAt + static_cast<size_t>(i - 1) * 4, 4));
 }
 std::string entry_code(int i) {
   return reader.cache.substr(kCodesAt + static_cast<size_t>(i - 1) * kD0CodeBytes, kD0CodeBytes);

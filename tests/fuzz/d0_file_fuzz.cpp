@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/text_helpers.h"
 #include "platform/dos/dos.h"
 #include "programs/signon/d0_file.h"
@@ -85,14 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_round(NextD0WForm, no, flags, 0x10, 0x00);
   }
   for (int i = 0; i < kD0Entries; i += 37) {
-    const auto id = static_cast<int32_t>(lib::system::get_le(ids, static_cast<size_t>(i) * 4, 4));
+    const auto id = static_cast<int32_t>(platform::memory::get_le(ids, static_cast<size_t>(i) * 4, 4));
     int16_t index = -5;
     std::string entry;
     std::string kind = "?";
     FUZZ_CHECK(FindD0Entry(no, id, index, entry, kind) == 0);
     FUZZ_CHECK(index >= 1 && index <= i + 1);
     FUZZ_CHECK(static_cast<int32_t>(
-                   lib::system::get_le(ids, static_cast<size_t>(index - 1) * 4, 4)) == id);
+                   platform::memory::get_le(ids, static_cast<size_t>(index - 1) * 4, 4)) == id);
     FUZZ_CHECK(kind == "" || kind == "D" || kind == "W" || kind == "F");
   }
   FUZZ_CHECK(OpenCloseD0File(no, name, kD0Close, state, pass) == 0);

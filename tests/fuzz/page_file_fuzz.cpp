@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "lib/ui/screen.h"
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(image.size() == signatures.size() * kPXRecordBytes);
   for (size_t r = 0; r < signatures.size(); ++r) {
-    FUZZ_CHECK(static_cast<int16_t>(lib::system::get_u16_le(image, r * kPXRecordBytes)) ==
+    FUZZ_CHECK(static_cast<int16_t>(platform::memory::get_u16_le(image, r * kPXRecordBytes)) ==
                signatures[r]);
     FUZZ_CHECK(image.substr(r * kPXRecordBytes + 2, 40) == std::string(40, '\0'));
   }

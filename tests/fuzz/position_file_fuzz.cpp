@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
@@ -27,7 +27,7 @@ std::string file_bytes() {
 }
 
 int16_t page_at(const std::string& image, size_t record) {
-  return static_cast<int16_t>(lib::system::get_u16_le(image, record * kPXRecordBytes));
+  return static_cast<int16_t>(platform::memory::get_u16_le(image, record * kPXRecordBytes));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "tools/mkinstall/installation.h"
 
 namespace tools::mkinstall {
@@ -58,8 +58,8 @@ std::string page_record(const DemoPage& p, bool wide) {
   std::string desc = p.description.substr(0, 20);
   desc.resize(20, ' ');
   r.replace(0, 20, desc);
-  lib::system::put_u16_le(r, 24, static_cast<uint16_t>(p.line_code));
-  lib::system::put_u16_le(r, 26, static_cast<uint16_t>(p.page_width));
+  platform::memory::put_u16_le(r, 24, static_cast<uint16_t>(p.line_code));
+  platform::memory::put_u16_le(r, 26, static_cast<uint16_t>(p.page_width));
   r[30] = p.signature ? '\x01' : '\0';
   // The tax programs' own entries: a field per line down the page.
   for (size_t i = 1; i <= kFirmBase; ++i) {
@@ -67,7 +67,7 @@ std::string page_record(const DemoPage& p, bool wide) {
     const uint8_t line = static_cast<uint8_t>(1 + (i - 1) % 60);
     const uint8_t column = static_cast<uint8_t>(1 + ((i - 1) / 60) * 25);
     if (wide) {
-      lib::system::put_u16_le(r, at + 1, static_cast<uint16_t>(line * 10));
+      platform::memory::put_u16_le(r, at + 1, static_cast<uint16_t>(line * 10));
       r[at + 4] = static_cast<char>(column);
       r[at + 5] = 12;
     } else {
@@ -80,7 +80,7 @@ std::string page_record(const DemoPage& p, bool wide) {
     const size_t at = kHeaderBytes + entry_bytes * (kFirmBase + k);
     const FirmDefault& f = p.firm[k];
     if (wide) {
-      lib::system::put_u16_le(r, at + 1, f.line);
+      platform::memory::put_u16_le(r, at + 1, f.line);
       r[at + 4] = static_cast<char>(f.column);
       r[at + 5] = static_cast<char>(f.width);
     } else {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "tools/mkinstall/installation.h"
 #include "tools/mkinstall/record_writer.h"
 
@@ -60,9 +60,9 @@ std::string nm_record(const MenuOption& o) {
   r.replace(0, 5, "0" + std::string(4 - number.size(), '0') + number);
   std::string list(2 * kNMProcesses, '\0');
   for (size_t k = 0; k < o.processes.size() && k < kNMProcesses; ++k)
-    lib::system::put_u16_le(list, 2 * k, static_cast<uint16_t>(o.processes[k]));
+    platform::memory::put_u16_le(list, 2 * k, static_cast<uint16_t>(o.processes[k]));
   r += list + padded(o.flags_a, kNMProcesses) + std::string(kNMProcesses, ' ') + o.text;
-  lib::system::put_u16_le(r, 5, static_cast<uint16_t>(r.size()));
+  platform::memory::put_u16_le(r, 5, static_cast<uint16_t>(r.size()));
   return r;
 }
 
@@ -87,13 +87,13 @@ std::string d0_file(const std::string& state, int pass) {
   for (size_t i = 0; i < kD0Entries; ++i) {
     b[6001 + i] = '\0';
     b[6201 + i] = '\0';
-    lib::system::put_le(b, 6401 + 4 * i, 0, 4);
+    platform::memory::put_le(b, 6401 + 4 * i, 0, 4);
   }
   for (size_t i = 0; i < std::size(forms); ++i) {
     b.replace(1 + 30 * i, 30, padded(state + " " + forms[i], 30));
     b[6001 + i] = 'X';
     b[6201 + i] = static_cast<char>(flags[i]);
-    lib::system::put_le(b, 6401 + 4 * i, static_cast<uint32_t>(1000 + i), 4);
+    platform::memory::put_le(b, 6401 + 4 * i, static_cast<uint32_t>(1000 + i), 4);
     b.replace(7201 + 6 * i, 6, padded("F" + std::to_string(100 + i), 6));
   }
   return b;

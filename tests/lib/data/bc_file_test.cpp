@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/lib/data/data_fixture.h"
 
 namespace {
@@ -16,12 +16,12 @@ namespace sys = lib::system;
 // A BC file of count n (as stored) and the given entries.
 std::string bc_bytes(int16_t n, const std::vector<std::pair<int32_t, std::string>>& entries) {
   std::string header(20, 'h');
-  sys::put_u16_le(header, 11, static_cast<uint16_t>(n));
+  platform::memory::put_u16_le(header, 11, static_cast<uint16_t>(n));
   std::string values;
   std::string codes;
   for (const auto& [value, code] : entries) {
     std::string v(4, '\0');
-    sys::put_le(v, 0, static_cast<uint32_t>(value), 4);
+    platform::memory::put_le(v, 0, static_cast<uint32_t>(value), 4);
     values += v;
     codes += code;
   }

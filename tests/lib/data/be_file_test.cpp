@@ -16,7 +16,7 @@
 #include "data_fixture.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 
 namespace {
@@ -33,7 +33,7 @@ constexpr const char* kName = "C:\\VELTAX\\PTDT92\\BEABC.BTV";
 std::string be_record(char kind, const char* tin, size_t len, int16_t calc_lock = 0) {
   std::string r = std::string(1, kind) + tin + "    ";
   r.resize(len, '.');
-  if (len >= 404) sys::put_u16_le(r, 402, static_cast<uint16_t>(calc_lock));
+  if (len >= 404) platform::memory::put_u16_le(r, 402, static_cast<uint16_t>(calc_lock));
   return r;
 }
 

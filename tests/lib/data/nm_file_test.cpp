@@ -10,7 +10,7 @@
 
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "tests/lib/data/data_fixture.h"
 
@@ -31,13 +31,13 @@ std::string nm_record(int option, const std::vector<std::tuple<int, char, char>>
     std::string a(15, ' ');
     std::string b(15, ' ');
     for (size_t k = 0; k < processes.size(); ++k) {
-      sys::put_u16_le(list, 2 * k, static_cast<uint16_t>(std::get<0>(processes[k])));
+      platform::memory::put_u16_le(list, 2 * k, static_cast<uint16_t>(std::get<0>(processes[k])));
       a[k] = std::get<1>(processes[k]);
       b[k] = std::get<2>(processes[k]);
     }
     r += list + a + b + text;
   }
-  sys::put_u16_le(r, 5, static_cast<uint16_t>(r.size()));
+  platform::memory::put_u16_le(r, 5, static_cast<uint16_t>(r.size()));
   return r;
 }
 

@@ -9,7 +9,7 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "platform/dos/dos.h"
 #include "tests/lib/ui/ui_fixture.h"
 
@@ -97,11 +97,11 @@ TEST_F(ViewerTest, TheViewFileHoldsOneRecordPerLineAndTheEndMarker) {
   const std::string v = bytes_of("VIEW.TMP");
   ASSERT_EQ(v.size(), 4u * 26u);
   auto record = [&](int n) { return v.substr(static_cast<size_t>(n - 1) * 26, 26); };
-  EXPECT_EQ(lib::system::get_u16_le(record(1), 0), 24);
+  EXPECT_EQ(platform::memory::get_u16_le(record(1), 0), 24);
   EXPECT_EQ(record(1).substr(2), "short" + std::string(19, ' '));  // padded
   EXPECT_EQ(record(2).substr(2), std::string(24, 'x'));            // cut
   EXPECT_EQ(record(3).substr(2), "\fPage two" + std::string(15, ' '));
-  EXPECT_EQ(lib::system::get_u16_le(record(4), 0), 21);
+  EXPECT_EQ(platform::memory::get_u16_le(record(4), 0), 21);
   EXPECT_EQ(record(4).substr(2), kMarker + "   ");
 }
 

@@ -5,7 +5,7 @@
 // one abandoned, the PX file created from the P file on the first visit.
 #include "programs/setup/firm_positions.h"
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/programs/setup/screens_fixture.h"
 
 namespace {
@@ -147,12 +147,12 @@ TEST_F(FirmPositionsTest, PagesOfAStateEditedAndStored) {
   EXPECT_TRUE(ever_showed("Maximum allowable"));
   const std::string px = read_system("PTNYPX32");
   ASSERT_EQ(px.size(), 164u);
-  EXPECT_EQ(lib::system::get_u16_le(px, 0), 2);
+  EXPECT_EQ(platform::memory::get_u16_le(px, 0), 2);
   EXPECT_EQ(px[42], 56);  // firm name: line 56 as created, column 51
   EXPECT_EQ(px[43], 51);
   EXPECT_EQ(px[44], 57);  // the address as the P file gave it
   EXPECT_EQ(px[45], 10);
-  EXPECT_EQ(lib::system::get_u16_le(px, 82), 4);
+  EXPECT_EQ(platform::memory::get_u16_le(px, 82), 4);
   EXPECT_EQ(px[82 + 42], 78);  // 12.5 on a half-line page
   EXPECT_EQ(px[82 + 43], 20);
   EXPECT_EQ(px.substr(2, 40), std::string(40, '\0'));

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/programs/setup/screens_fixture.h"
 #include "tools/mkinstall/page_files.h"
 
@@ -62,7 +62,7 @@ class PageFilesTest : public ScreensTest {
     std::string bytes;
     for (int16_t page : pages) {
       std::string r(82, '\0');
-      lib::system::put_u16_le(r, 0, static_cast<uint16_t>(page));
+      platform::memory::put_u16_le(r, 0, static_cast<uint16_t>(page));
       for (int k = 1; k <= 20; ++k) {
         r[42 + 2 * (k - 1)] = static_cast<char>(page);
         r[43 + 2 * (k - 1)] = static_cast<char>(k);
@@ -141,8 +141,8 @@ TEST_F(PageFilesTest, CreatedFromTheSignaturePages) {
   ASSERT_EQ(CreatePXFromPFile(px, p), 0);
   const std::string image = read_system("PTXXPX32");
   ASSERT_EQ(image.size(), 164u);
-  EXPECT_EQ(lib::system::get_u16_le(image, 0), 2);
-  EXPECT_EQ(lib::system::get_u16_le(image, 82), 5);
+  EXPECT_EQ(platform::memory::get_u16_le(image, 0), 2);
+  EXPECT_EQ(platform::memory::get_u16_le(image, 82), 5);
   EXPECT_EQ(image.substr(2, 40), std::string(40, '\0'));
   EXPECT_EQ(image[42], 11);  // entry 181: line 11, column 1
   EXPECT_EQ(image[43], 1);

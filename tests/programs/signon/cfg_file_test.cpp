@@ -137,11 +137,11 @@ TEST_F(CfgTest, CreateBEFileMakesAnEmptyVariableLengthFile) {
   ASSERT_EQ(lib::data::BtrieveFar(0, file_no, nullptr, len, key, 0), 0);
   std::string stat;
   ASSERT_EQ(BtrieveStat(file_no, stat), 0);
-  EXPECT_EQ(lib::system::get_u16_le(stat, 0), 116);     // record length
-  EXPECT_EQ(lib::system::get_u16_le(stat, 6), 0);       // no records
+  EXPECT_EQ(platform::memory::get_u16_le(stat, 0), 116);     // record length
+  EXPECT_EQ(platform::memory::get_u16_le(stat, 6), 0);       // no records
   EXPECT_EQ(stat[10] & 1, 1);                           // variable length
-  EXPECT_EQ(lib::system::get_u16_le(stat, 18), 14);     // key 0: 14 bytes
-  EXPECT_EQ(lib::system::get_u16_le(stat, 20) & 3, 2);  // unique, modifiable
+  EXPECT_EQ(platform::memory::get_u16_le(stat, 18), 14);     // key 0: 14 bytes
+  EXPECT_EQ(platform::memory::get_u16_le(stat, 20) & 3, 2);  // unique, modifiable
   (void)lib::data::BtrieveFar(1, file_no, nullptr, len, key, 0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(CfgTest, D0FlagsTablesAndFind) {
   ASSERT_EQ(GetD0Tables(no, bytes, flags, ids), 0);
   EXPECT_EQ(bytes.substr(0, 3), "abc");
   EXPECT_EQ(ids.size(), 800u);
-  EXPECT_EQ(lib::system::get_le(ids, 8, 4), 1003u);
+  EXPECT_EQ(platform::memory::get_le(ids, 8, 4), 1003u);
 
   struct Case {
     int32_t id;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "tests/lib/ui/lists/lists_fixture.h"
 
@@ -36,7 +36,7 @@ inline std::string d0_image(const std::vector<D0Entry>& entries, char first_byte
   for (int i = 0; i < 200; ++i) {
     b[6001 + static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
     b[6201 + static_cast<size_t>(i)] = flag_fill;
-    lib::system::put_le(b, 6401 + static_cast<size_t>(i) * 4, 0, 4);
+    platform::memory::put_le(b, 6401 + static_cast<size_t>(i) * 4, 0, 4);
   }
   for (const D0Entry& e : entries) {
     const size_t i = static_cast<size_t>(e.index - 1);
@@ -44,7 +44,7 @@ inline std::string d0_image(const std::vector<D0Entry>& entries, char first_byte
     name.resize(30, ' ');
     b.replace(1 + i * 30, 30, name);
     b[6201 + i] = static_cast<char>(e.flags);
-    lib::system::put_le(b, 6401 + i * 4, static_cast<uint32_t>(e.id), 4);
+    platform::memory::put_le(b, 6401 + i * 4, static_cast<uint32_t>(e.id), 4);
     std::string code = e.code;
     code.resize(6, ' ');
     b.replace(7201 + i * 6, 6, code);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lib/data/btrieve_far.h"
-#include "lib/system/byte_layout.h"
+#include "platform/memory/byte_layout.h"
 #include "platform/dos/dos.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/d0_file.h"
@@ -38,11 +38,11 @@ Stat stat_of(const std::string& name) {
   if (s.rc != 0) return s;
   std::string b;
   s.rc = BtrieveStat(no, b);
-  s.record_length = lib::system::get_u16_le(b, 0);
-  s.records = lib::system::get_u16_le(b, 6);
-  s.file_flags = lib::system::get_u16_le(b, 10);
-  s.key_length = lib::system::get_u16_le(b, 18);
-  s.key_flags = lib::system::get_u16_le(b, 20);
+  s.record_length = platform::memory::get_u16_le(b, 0);
+  s.records = platform::memory::get_u16_le(b, 6);
+  s.file_flags = platform::memory::get_u16_le(b, 10);
+  s.key_length = platform::memory::get_u16_le(b, 18);
+  s.key_flags = platform::memory::get_u16_le(b, 20);
   (void)lib::data::BtrieveFar(1, no, nullptr, len, key, 0);
   return s;
 }
