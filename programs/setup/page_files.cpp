@@ -1,25 +1,7 @@
 // page_files.cpp: the P files (module "TXDBP0IN"): opening and closing
 // one, and reading a page. One P file is open at a time; a file of kind
 // "1" has wide pages, which the reader hands over in the narrow form.
-//
-// P file: page records of one length L, page n at byte (n - 1) x L; no
-// header, no page count. L = 1040 (narrow), 1240 (kind "1", wide).
-// Page header, offsets from 0, integers little-endian:
-//   OFFSET  SIZE  FIELD
-//   0       20    Description, blank-padded
-//   20      4     (not read here)
-//   24      2     LineCode, 16-bit signed: 132 = lines in half lines
-//   26      2     PageWidth, 16-bit signed: print columns
-//   28      2     (not read)
-//   30      1     flags: bit 0 = signature page
-//   31      9     (not read)
-// Entry i (1 to 200) from offset 40:
-//   narrow, 5 bytes at 40 + 5(i-1): 0 -, 1 default line, 2 -, 3 default
-//           column, 4 width
-//   wide,   6 bytes at 40 + 6(i-1): 0 -, 1-2 a 16-bit value (handed over
-//           apart), 3 -, 4 default column, 5 width
-// Entries 181-200 are the twenty firm fields; the others belong to the
-// tax programs.
+// The page record's layout is lib/data/page_record.h.
 #include "programs/setup/page_files.h"
 
 #include <chrono>
@@ -42,14 +24,8 @@ namespace {
 
 constexpr const char* kPageTrace = "TXDBP0IN/GetPFileInfo%";
 constexpr int16_t kPFileMode = 0x4020;  // binary, default access, deny none
-constexpr int kNarrowEntryBytes = 5;
-constexpr int kWideEntryBytes = 6;
-static_assert(kPFileHeaderBytes + kPFileEntries * kNarrowEntryBytes == kNarrowPageBytes);
-static_assert(kPFileHeaderBytes + kPFileEntries * kWideEntryBytes == kWidePageBytes);
-
-constexpr size_t kLineCodeAt = 24;
-constexpr size_t kPageWidthAt = 26;
-constexpr size_t kFlagsAt = 30;
+using data::kNarrowEntryBytes;
+using data::PageEntryAt;
 
 // On while a P file of kind "1" is open.
 bool WideEntries = false;
@@ -69,10 +45,10 @@ PFileHeader parse_header(const std::string& bytes) {
   PFileHeader h;
   h.Raw = bytes.substr(0, kPFileHeaderBytes);
   h.Raw.resize(kPFileHeaderBytes, '\0');
-  h.Description = h.Raw.substr(0, 20);
-  h.LineCode = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, kLineCodeAt));
-  h.PageWidth = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, kPageWidthAt));
-  h.Flags = static_cast<uint8_t>(h.Raw[kFlagsAt]);
+  h.Description = h.Raw.substr(0, data::kPageDescriptionBytes);
+  h.LineCode = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, data::kPageLineCodeAt));
+  h.PageWidth = static_cast<int16_t>(platform::memory::get_u16_le(h.Raw, data::kPageWidthAt));
+  h.Flags = static_cast<uint8_t>(h.Raw[data::kPageFlagsAt]);
   return h;
 }
 
@@ -80,17 +56,16 @@ void parse_entries(const std::string& page, bool wide, std::vector<PFileEntry>& 
                    std::vector<int16_t>& values) {
   entries.assign(kPFileEntries + 1, PFileEntry());
   if (wide) values.assign(kPFileEntries + 1, 0);
-  const size_t step = wide ? kWideEntryBytes : kNarrowEntryBytes;
   for (size_t i = 1; i <= kPFileEntries; ++i) {
-    const size_t at = kPFileHeaderBytes + step * (i - 1);
+    const size_t at = PageEntryAt(i, wide);
     auto byte = [&](size_t k) { return static_cast<uint8_t>(page[at + k]); };
     PFileEntry& e = entries[i];
     if (!wide) {
       for (size_t k = 0; k < kNarrowEntryBytes; ++k) e.Bytes[k] = byte(k);
       continue;
     }
-    e.Bytes = {byte(0), 0, byte(3), byte(4), byte(5)};
-    values[i] = static_cast<int16_t>(platform::memory::get_u16_le(page, at + 1));
+    e.Bytes = {byte(0), 0, byte(3), byte(data::kWideColumnAt), byte(data::kWideWidthAt)};
+    values[i] = static_cast<int16_t>(platform::memory::get_u16_le(page, at + data::kWideValueAt));
   }
 }
 

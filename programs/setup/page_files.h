@@ -5,7 +5,7 @@
 // from its P file and updated here ("TXDBPXIN", "TXDBPXOT"), and read by
 // the tax programs when they print. The firm-positions screen
 // (firm_positions.h) is their one user. Layout tables are in
-// page_files.cpp (P) and position_files.cpp (PX).
+// lib/data/page_record.h (P) and position_files.cpp (PX).
 #pragma once
 
 #include <array>
@@ -14,20 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/data/page_record.h"
 #include "lib/system/status.h"
 
 namespace programs::setup {
 
 using lib::system::ProcStatus;
 
-inline constexpr int kPFileHeaderBytes = 40;
-inline constexpr int kPFileEntries = 200;
-inline constexpr int kNarrowPageBytes = 1040;  // 40 + 200 x 5
-inline constexpr int kWidePageBytes = 1240;    // 40 + 200 x 6, kind "1"
+// The page record's layout (lib/data/page_record.h).
+using lib::data::kFirmEntryBase;
+using lib::data::kHalfLineCode;
+using lib::data::kNarrowPageBytes;
+using lib::data::kPFileEntries;
+using lib::data::kPFileHeaderBytes;
+using lib::data::kWidePageBytes;
 inline constexpr int kPXRecordBytes = 82;
 inline constexpr int kPositionPairs = 20;
-inline constexpr int kFirmEntryBase = 180;  // entry 180 + k: firm field k
-inline constexpr int16_t kHalfLineCode = 132;
 
 // P file open modes (OpenClosePFile) and PX file modes (OpenClosePXFile).
 inline constexpr int16_t kPFileOpen = 0;

@@ -5,26 +5,20 @@
 // per state. Each has signature pages (whole lines and half lines) among
 // other pages; Connecticut's returns have none, so that its choice shows
 // "There are no signature forms for this state.".
-//
-// Page record (layout of programs/setup/page_files.cpp), offsets from 0:
-//   0-19 description; 24-25 LineCode; 26-27 PageWidth; 30 flags (bit 0
-//   signature page); then 200 entries of 5 bytes (narrow: 1 default line,
-//   3 default column, 4 width) or 6 bytes (wide: 1-2 a 16-bit value, 4
-//   default column, 5 width). Entries 181-200 are the firm fields.
+// The records are packed by lib/data's PackPageRecord, the layout the
+// set-up program reads.
 #include "tools/mkinstall/page_files.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/memory/byte_layout.h"
+#include "lib/data/page_record.h"
 #include "tools/mkinstall/installation.h"
 
 namespace tools::mkinstall {
 namespace {
 
-constexpr size_t kHeaderBytes = 40;
-constexpr size_t kEntries = 200;
-constexpr size_t kFirmBase = 180;
+constexpr size_t kFirmBase = lib::data::kFirmEntryBase;
 
 // The ten firm fields in the order of the firm-positions screen, one
 // line apart from `line`, widths to suit each.
@@ -53,43 +47,26 @@ DemoPage page(const char* description, bool signature, int16_t width = 80, bool 
 }  // namespace
 
 std::string page_record(const DemoPage& p, bool wide) {
-  const size_t entry_bytes = wide ? 6 : 5;
-  std::string r(kHeaderBytes + kEntries * entry_bytes, '\0');
-  std::string desc = p.description.substr(0, 20);
-  desc.resize(20, ' ');
-  r.replace(0, 20, desc);
-  platform::memory::put_u16_le(r, 24, static_cast<uint16_t>(p.line_code));
-  platform::memory::put_u16_le(r, 26, static_cast<uint16_t>(p.page_width));
-  r[30] = p.signature ? '\x01' : '\0';
+  lib::data::PageRecordFields r;
+  r.description = p.description;
+  r.line_code = p.line_code;
+  r.page_width = p.page_width;
+  r.flags = p.signature ? lib::data::kPageSignature : 0;
   // The tax programs' own entries: a field per line down the page.
   for (size_t i = 1; i <= kFirmBase; ++i) {
-    const size_t at = kHeaderBytes + entry_bytes * (i - 1);
     const uint8_t line = static_cast<uint8_t>(1 + (i - 1) % 60);
-    const uint8_t column = static_cast<uint8_t>(1 + ((i - 1) / 60) * 25);
-    if (wide) {
-      platform::memory::put_u16_le(r, at + 1, static_cast<uint16_t>(line * 10));
-      r[at + 4] = static_cast<char>(column);
-      r[at + 5] = 12;
-    } else {
-      r[at + 1] = static_cast<char>(line);
-      r[at + 3] = static_cast<char>(column);
-      r[at + 4] = 12;
-    }
+    lib::data::PageEntryFields e;
+    e.line = line;
+    e.value = static_cast<uint16_t>(line * 10);
+    e.column = static_cast<uint8_t>(1 + ((i - 1) / 60) * 25);
+    e.width = 12;
+    r.entries.push_back(e);
   }
   for (size_t k = 0; k < p.firm.size() && k < 20; ++k) {
-    const size_t at = kHeaderBytes + entry_bytes * (kFirmBase + k);
     const FirmDefault& f = p.firm[k];
-    if (wide) {
-      platform::memory::put_u16_le(r, at + 1, f.line);
-      r[at + 4] = static_cast<char>(f.column);
-      r[at + 5] = static_cast<char>(f.width);
-    } else {
-      r[at + 1] = static_cast<char>(f.line);
-      r[at + 3] = static_cast<char>(f.column);
-      r[at + 4] = static_cast<char>(f.width);
-    }
+    r.entries.push_back({f.line, f.line, f.column, f.width});
   }
-  return r;
+  return lib::data::PackPageRecord(r, wide);
 }
 
 const std::vector<DemoPageFile>& demo_page_files() {
