@@ -24,7 +24,6 @@ SDFormatBlock SDFormat;
 
 namespace {
 
-constexpr int16_t kGetEqual = 5;
 constexpr int16_t kGetPosition = 22;
 constexpr int16_t kGetDirect = 23;
 
@@ -107,7 +106,7 @@ ProcStatus GetSDScreenInfo(SDScreenInfo& screenInfo, std::string& text, int16_t 
     std::string key = format_key(screenInfo.Type, screenInfo.Number, 'S');
     std::string fixed;
     ProcStatus rc =
-        read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key, kSDScreenFixedBytes, fixed);
+        read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDScreenFixedBytes, fixed);
     if (rc != 0) return rc;
     screenInfo = UnpackScreenInfo(fixed);
     return read_whole(fileNo, bias, screenInfo.TotalLength, key, text);
@@ -141,7 +140,7 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
     std::string key = format_key(header.Type, header.Number, 'F');
     std::string record;
     if (!cached) {
-      rc = read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key, kSDFixedBytes, record);
+      rc = read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDFixedBytes, record);
       if (rc == 0) header = HeaderFromFRecord(record);
       if (rc == 0 && int32_t{header.Count1} + header.Count2 > kMaxSDFields) rc = kOutOfStringSpace;
       if (rc == 0 && mode > 1) {
@@ -158,7 +157,7 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
       const uint16_t total = static_cast<uint16_t>(header.TotalLength);
       rc = total >= kStringSpace
                ? kOutOfStringSpace
-               : read_fixed(static_cast<int16_t>(kGetEqual + bias), fileNo, key, total, record);
+               : read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, total, record);
     }
     if (mode == 3 && rc == 0) (void)UnpackLayoutAndLists(header, record);
     f.CachedMode = rc == 0 ? mode : int16_t{0};

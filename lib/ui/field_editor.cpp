@@ -7,8 +7,11 @@
 #include "lib/system/trace.h"
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
 namespace {
 
 using lib::system::TrimBoth;
@@ -102,25 +105,25 @@ void Editor::edit_key(const std::string& key) {
   bool extended = key.size() == 2 && key[0] == '\0';
   int code =
       extended ? static_cast<uint8_t>(key[1]) : (key.empty() ? 0 : static_cast<uint8_t>(key[0]));
-  if (!extended && code == 8) {  // Backspace
+  if (!extended && code == kBackspace) {
     if (p == 1) return;
     delete_at(text, --p);
     if (literal_at(type, p) && p > 1) delete_at(text, --p);
-  } else if (extended && code == 75) {  // Left
+  } else if (extended && code == kLeft) {
     if (p > 1) --p;
     if (literal_at(type, p) && p > 1) --p;
-  } else if (extended && code == 77) {  // Right
+  } else if (extended && code == kRight) {
     if (p <= length) ++p;
-  } else if (extended && code == 71) {  // Home
+  } else if (extended && code == kHome) {
     p = 1;
-  } else if (extended && code == 79) {  // End
+  } else if (extended && code == kEnd) {
     p = static_cast<int>(TrimRight(text).size()) + 1;
-  } else if (extended && code == 83) {  // Del
+  } else if (extended && code == kDel) {
     if (p <= length)
       delete_at(text, p);
     else
       beep();
-  } else if (extended && code == 82) {  // Ins
+  } else if (extended && code == kIns) {
     if (static_cast<long>(TrimRight(text).size()) >= length) {
       beep();
     } else if (p <= length) {

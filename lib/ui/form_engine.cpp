@@ -16,14 +16,16 @@
 #include "lib/ui/forms.h"
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 namespace {
 
 using namespace form_detail;
 
-const std::string kUp("\0H", 2), kDown("\0P", 2), kShiftTab("\0\x0F", 2), kPgUp("\0I", 2),
-    kPgDn("\0Q", 2), kCtrlHome("\0w", 2), kCtrlEnd("\0u", 2);
 const std::string kSeparator(78, '\xC4');
 
 // One running form: the caller's arrays and what the set-up decided.
@@ -79,15 +81,15 @@ void set_engine_keys(const FormControl& control, std::string_view labels, HotKey
   } else if (control.KeyMode != 3) {
     SaveHotKeys(saved, 0);
   }
-  SetHotKey(kUp, 72, "");
-  SetHotKey(kDown, 80, "");
-  SetHotKey(kShiftTab, 15, "");
-  SetHotKey("\t", 9, "");
-  SetHotKey("\x1b", 27, "Esc=Cancel");
-  SetHotKey(kPgUp, 73, "");
-  SetHotKey(kPgDn, 81, "");
-  SetHotKey(kCtrlHome, 119, "");
-  SetHotKey(kCtrlEnd, 117, "");
+  SetHotKey(extended_key(kUp), kUp, "");
+  SetHotKey(extended_key(kDown), kDown, "");
+  SetHotKey(extended_key(kShiftTab), kShiftTab, "");
+  SetHotKey("\t", kTab, "");
+  SetHotKey("\x1b", kEsc, "Esc=Cancel");
+  SetHotKey(extended_key(kPgUp), kPgUp, "");
+  SetHotKey(extended_key(kPgDn), kPgDn, "");
+  SetHotKey(extended_key(kCtrlHome), kCtrlHome, "");
+  SetHotKey(extended_key(kCtrlEnd), kCtrlEnd, "");
   SetFKeyLabels(labels);
   ShowKeyLine();
 }
@@ -127,7 +129,7 @@ void edit_current(Form& f, int16_t& field, int16_t& key) {
 void page_up_down(const Form& f, int16_t key, int16_t& field) {
   int16_t m = f.m();
   long row = pos_at(f.positions, field).Row;
-  if (key == 73) {
+  if (key == kPgUp) {
     long target = row - FormEngine.ViewHeight;
     while (field > 1 && (hidden_or_protected(text_at(f.types, field)) ||
                          pos_at(f.positions, field).Row > target)) {
@@ -148,31 +150,31 @@ void act_on_key(Form& f, int16_t& key, int16_t& field, int16_t& exit) {
   bool wrap = f.control.NoWrap == 0;
   switch (key) {
     case 0:
-    case 9:
-    case 80:
+    case kTab:
+    case kDown:
       field = field == m ? (wrap ? int16_t{1} : m) : static_cast<int16_t>(field + 1);
       break;
-    case 15:
-    case 72:
+    case kShiftTab:
+    case kUp:
       field = field == 1 ? (wrap ? m : int16_t{1}) : static_cast<int16_t>(field - 1);
       break;
-    case 119:
+    case kCtrlHome:
       field = 1;
       break;
-    case 117:
+    case kCtrlEnd:
       field = m;
       break;
-    case 73:
-    case 81:
+    case kPgUp:
+    case kPgDn:
       page_up_down(f, key, field);
       break;
-    case 60:
+    case kF2:
       FormEngine.FieldNumberOn = FormEngine.FieldNumberOn != 0 ? int16_t{0} : int16_t{1};
       if (FormEngine.FieldNumberOn == 0) {
         PrintField(command_row(), 2, 78, FormEngine.FormColour, 0, "", kSeparator);
       }
       break;
-    case 63:
+    case kF5:
       if (f.control.KeyMode == 2 || f.control.KeyMode == 3) {
         exit = -1;
         break;
@@ -193,7 +195,7 @@ void act_on_key(Form& f, int16_t& key, int16_t& field, int16_t& exit) {
 // with NoWrap a pass that wrapped round goes back beside where it began.
 bool pass_over_unusable(const Form& f, int16_t key, int16_t& field) {
   int16_t t = field;
-  if (key == 15 || key == 81 || key == 72 || key == 117) {
+  if (key == kShiftTab || key == kPgDn || key == kUp || key == kCtrlEnd) {
     if (!skip_unusable(f, field, -1)) return false;
     if (field > t && f.control.NoWrap != 0) field = static_cast<int16_t>(t + 1);
   } else {
@@ -209,7 +211,7 @@ int16_t field_loop(Form& f, int16_t& field) {
   int16_t exit = 0;
   call_hook(ScreenBegin, f, key, field, exit);
   for (;;) {
-    if (key == 27 || !f.in_form(field) || exit != 0) break;
+    if (key == kEsc || !f.in_form(field) || exit != 0) break;
     call_hook(FieldBegin, f, key, field, exit);
     if (exit != 0) continue;
     if (!f.in_form(field)) break;
@@ -225,13 +227,13 @@ int16_t field_loop(Form& f, int16_t& field) {
         edit_current(f, field, key);
       }
     }
-    if (key != 27 && exit == 0) call_hook(FieldEnd, f, key, field, exit);
+    if (key != kEsc && exit == 0) call_hook(FieldEnd, f, key, field, exit);
     if (exit != 0) continue;
     // Field 0 is left to the key: a hook that keeps the cursor on a field
     // with field - 1 and Enter does so on the first field too.
     if (field != 0 && !f.in_form(field)) break;
     act_on_key(f, key, field, exit);
-    if (field == 0 || key == 63 || !f.in_form(field)) continue;
+    if (field == 0 || key == kF5 || !f.in_form(field)) continue;
     if (!pass_over_unusable(f, key, field)) break;
   }
   return key;
@@ -252,7 +254,7 @@ void choose_field_number(const std::vector<std::string>& types, int16_t& key, in
   int16_t m = field_count(types);
   do {
     int16_t n = typed_field_number(FieldInput(row, 8, 3, 3, 0, "N", key));
-    if (key == 27) {
+    if (key == kEsc) {
       if (n < 1 || n > m) n = 1;
     } else if (n >= 1 && n <= m) {
       for (int16_t tries = 0; tries < m && hidden_or_protected(text_at(types, n)); ++tries) {
@@ -311,7 +313,7 @@ void FieldNumberMode(const std::string& screen, std::vector<FieldPos>& positions
       edit_on_command_row(positions, values, types, edit_lists, key, field);
     }
   }
-  if (key == 60) PrintField(row, 2, 78, FormEngine.FormColour, 0, "", kSeparator);
+  if (key == kF2) PrintField(row, 2, 78, FormEngine.FormColour, 0, "", kSeparator);
 }
 
 int16_t FullScreen(const std::string& screen, const FormControl& control,

@@ -9,8 +9,11 @@
 #include "lib/ui/forms.h"
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
 
 namespace form_detail {
 // The required rule of a type of exactly "r" (form_hooks.cpp sets it).
@@ -46,14 +49,14 @@ bool blank(std::string_view value) {
 // no hot key).
 bool validating_key(int16_t key) {
   switch (key) {
-    case 72:
-    case 80:
-    case 15:
-    case 9:
-    case 13:
+    case kUp:
+    case kDown:
+    case kShiftTab:
+    case kTab:
+    case kEnter:
     case 0:
-    case 60:  // clang-format off
-    case 63: case 73: case 81: case 119: case 117:
+    case kF2:  // clang-format off
+    case kF5: case kPgUp: case kPgDn: case kCtrlHome: case kCtrlEnd:
       return true;  // clang-format on
     default:
       return false;
@@ -155,9 +158,9 @@ void edit_toggle(const FieldPos& p, std::string& value, const std::string& messa
   for (;;) {
     value = FieldInput(p.Row, p.Col, p.Len, FormEngine.FormColour, 0, "O", key);
     std::string mark;
-    if (key == 72 || key == 2) {
+    if (key == kUp || key == 2) {
       mark = "X";
-    } else if (key == 80) {
+    } else if (key == kDown) {
       mark = " ";
     } else if (key == 1) {
       mark = value == "X" ? " " : "X";

@@ -8,8 +8,12 @@
 #include "lib/ui/forms.h"
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 FormEngineState FormEngine;
 
@@ -172,8 +176,8 @@ void EditRadioRun(int16_t& field, std::vector<FieldPos>& positions, std::vector<
   if (FormEngine.ShowType != 0) {
     PrintField(message_row(), 1, 80, 7, 0, "", " Type:Choose one (\x18\x19\x1b\x1a)");
   }
-  SetHotKey(std::string("\0K", 2), 75, "");
-  SetHotKey(std::string("\0M", 2), 77, "");
+  SetHotKey(extended_key(kLeft), kLeft, "");
+  SetHotKey(extended_key(kRight), kRight, "");
   for (;;) {
     ScrollToField(page_lines, positions, values, types, current);
     const FieldPos& page = positions[static_cast<size_t>(current - 1)];
@@ -181,9 +185,9 @@ void EditRadioRun(int16_t& field, std::vector<FieldPos>& positions, std::vector<
     FieldPos p = on_screen(page);
     FieldInput(p.Row, p.Col, p.Len, FormEngine.FormColour, 0, "O", key);
     int16_t next = current;
-    if (key == 72 || key == 75) {
+    if (key == kUp || key == kLeft) {
       next = current == first ? last : static_cast<int16_t>(current - 1);
-    } else if (key == 80 || key == 77) {
+    } else if (key == kDown || key == kRight) {
       next = current == last ? first : static_cast<int16_t>(current + 1);
     } else {
       break;
@@ -194,7 +198,7 @@ void EditRadioRun(int16_t& field, std::vector<FieldPos>& positions, std::vector<
   }
   RestoreHotKeys(saved);
   values[static_cast<size_t>(current - 1)] = kChosen;
-  field = key == 15 ? first : last;
+  field = key == kShiftTab ? first : last;
 }
 
 }  // namespace lib::ui

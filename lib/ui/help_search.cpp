@@ -11,8 +11,12 @@
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 namespace {
 
@@ -26,10 +30,6 @@ constexpr int16_t kFieldLen = 40;
 constexpr int16_t kButtonRow = 8;
 constexpr int16_t kSearchCol = 27;
 constexpr int16_t kCancelCol = 44;
-
-std::string ext(int scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 // The keys the field editor needs for itself while the text is typed.
 struct EditKey {
@@ -47,10 +47,10 @@ void show_buttons(bool search_selected) {
 // Edits the search text; the key that ended the edit comes back.
 int16_t edit_text() {
   PrintField(kFieldRow, kFieldCol, kFieldLen, 3, 0, "", HelpState.SearchText);
-  for (const EditKey& k : kEditKeys) SetHotKey(ext(k.scan), 0, "");
+  for (const EditKey& k : kEditKeys) SetHotKey(extended_key(k.scan), 0, "");
   int16_t exit_key = 0;
   std::string text = FieldInput(kFieldRow, kFieldCol, kFieldLen, 3, 0, "U", exit_key);
-  for (const EditKey& k : kEditKeys) SetHotKey(ext(k.scan), static_cast<int16_t>(k.scan), k.label);
+  for (const EditKey& k : kEditKeys) SetHotKey(extended_key(k.scan), static_cast<int16_t>(k.scan), k.label);
   HelpState.SearchText = sys::TrimRight(sys::UpperAscii(text));
   return exit_key;
 }
@@ -129,14 +129,14 @@ ProcStatus HelpSearch(std::string& topic, int16_t& field) noexcept {
     for (;;) {
       show_buttons(search_selected);
       const int16_t key = edit_text();
-      if (key == 0 || key == 13 || key == 63) {
+      if (key == 0 || key == kEnter || key == kF5) {
         if (!search_selected) break;
         if (HelpState.SearchText.empty()) continue;
         rc = search(first_op, topic, field);
         break;
       }
-      if (key == 72 || key == 15 || key == 80 || key == 9) search_selected = !search_selected;
-      if (key == 27) break;
+      if (key == kUp || key == kShiftTab || key == kDown || key == kTab) search_selected = !search_selected;
+      if (key == kEsc) break;
     }
     if (window != 0) WindowOp(window, 0, 0, 0, 0, 0, "");
     return rc;

@@ -11,8 +11,12 @@
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 HelpViewerState HelpState;
 
@@ -29,10 +33,6 @@ constexpr char kDownMark = '\x1F';   // downward triangle: lines below
 constexpr char kRule = '\xC4';       // "─"
 constexpr int16_t kTopRow = 3;       // the window's frame
 constexpr int16_t kMaxLineNo = 255;  // line numbers are one byte
-
-std::string ext(int scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 struct Button {
   const char* label;
@@ -64,17 +64,17 @@ void define_viewer_keys(const HelpHeader& h) {
   HotKeySet none;
   SaveHotKeys(none, 1);
   if (h.Pages != 1) {
-    SetHotKey(ext(72), 72, "\x18");
-    SetHotKey(ext(80), 80, "\x19");
-    SetHotKey(ext(75), 75, "\x1B");
-    SetHotKey(ext(77), 77, "\x1A");
-    SetHotKey(ext(73), 73, "PgUp");
-    SetHotKey(ext(81), 81, "PgDn");
-    SetHotKey(ext(71), 71, "Home");
-    SetHotKey(ext(79), 79, "End");
+    SetHotKey(extended_key(kUp), kUp, "\x18");
+    SetHotKey(extended_key(kDown), kDown, "\x19");
+    SetHotKey(extended_key(kLeft), kLeft, "\x1B");
+    SetHotKey(extended_key(kRight), kRight, "\x1A");
+    SetHotKey(extended_key(kPgUp), kPgUp, "PgUp");
+    SetHotKey(extended_key(kPgDn), kPgDn, "PgDn");
+    SetHotKey(extended_key(kHome), kHome, "Home");
+    SetHotKey(extended_key(kEnd), kEnd, "End");
   }
-  SetHotKey("\t", 9, "");
-  SetHotKey("\x1b", 27, "Esc=Cancel");
+  SetHotKey("\t", kTab, "");
+  SetHotKey("\x1b", kEsc, "Esc=Cancel");
   ShowKeyLine();
 }
 
@@ -136,8 +136,8 @@ Leave key_loop(std::string& topic, int16_t& field, ProcStatus& failure) {
     const std::string key = wait_key();
     if (key == "\x1b") return Leave::kOk;
     int next = selected;
-    if (key == "\t" || key == ext(77)) next = selected == 3 ? 1 : selected + 1;
-    if (key == ext(75)) next = selected <= 1 ? 3 : selected - 1;
+    if (key == "\t" || key == extended_key(kRight)) next = selected == 3 ? 1 : selected + 1;
+    if (key == extended_key(kLeft)) next = selected <= 1 ? 3 : selected - 1;
     if (next != selected) {
       show_button(HelpState.Header, selected, 4);
       show_button(HelpState.Header, next, 7);
@@ -222,22 +222,22 @@ int16_t help_top_line_after(int16_t scan, int16_t top_line, const HelpHeader& h)
   const int last_page = std::max(1, (h.Pages - 1) * h.Lines + 1);
   int top = top_line;
   switch (scan) {
-    case 72:
+    case kUp:
       top = top - 1;
       break;
-    case 80:
+    case kDown:
       top = top + 1;
       break;
-    case 81:
+    case kPgDn:
       top = top + h.Lines;
       break;
-    case 73:
+    case kPgUp:
       top = top - h.Lines;
       break;
-    case 71:
+    case kHome:
       top = 1;
       break;
-    case 79:
+    case kEnd:
       top = last_page;
       break;
     default:

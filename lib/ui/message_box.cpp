@@ -9,8 +9,12 @@
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 namespace {
 
 using lib::system::TrimRight;
@@ -18,8 +22,6 @@ using lib::system::UpperAscii;
 
 AskYNRule yn_rule = AskYNRule::kLibrary;
 
-const std::string kUp("\0H", 2), kLeft("\0K", 2), kDown("\0P", 2), kRight("\0M", 2);
-const std::string kShiftTab("\0\x0F", 2), kF1("\0;", 2);
 
 std::vector<std::string> split_lines(std::string_view message) {
   std::vector<std::string> lines;
@@ -52,14 +54,14 @@ void print_lines(const std::vector<std::string>& lines, const MsgBoxStyle& style
 }
 
 void set_box_keys(const MsgBoxStyle& style) {
-  SetHotKey(kUp, 72, "");
-  SetHotKey(kLeft, 75, "");
-  SetHotKey(kDown, 80, "");
-  SetHotKey(kRight, 77, "");
-  SetHotKey("\t", 9, "");
-  SetHotKey(kShiftTab, 15, "");
-  SetHotKey("\r", 13, "Enter=Accept");
-  if (!TrimRight(style.HelpTopic).empty()) SetHotKey(kF1, 59, "Help");
+  SetHotKey(extended_key(kUp), kUp, "");
+  SetHotKey(extended_key(kLeft), kLeft, "");
+  SetHotKey(extended_key(kDown), kDown, "");
+  SetHotKey(extended_key(kRight), kRight, "");
+  SetHotKey("\t", kTab, "");
+  SetHotKey(extended_key(kShiftTab), kShiftTab, "");
+  SetHotKey("\r", kEnter, "Enter=Accept");
+  if (!TrimRight(style.HelpTopic).empty()) SetHotKey(extended_key(kF1), kF1, "Help");
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ int place_buttons(const std::vector<std::string>& labels, const MsgBoxStyle& sty
                style.Colour, 0, "", "<" + label + ">");
     x += static_cast<int>(label.size()) + gap + 2;
     if (UpperAscii(label) == "CANCEL") {
-      SetHotKey("\x1b", 27, "Esc=Cancel");
+      SetHotKey("\x1b", kEsc, "Esc=Cancel");
       cancel = k + 1;
     }
   }
@@ -163,8 +165,8 @@ int16_t MsgBox(std::string_view message, const MsgBoxStyle& style, int16_t& top,
   while (result == 0) {
     int16_t key = 0;
     PickButton(selected, positions, labels, style, style.HelpTopic, key);
-    if (key == 13) result = selected;
-    if (key == 27 && cancel != 0) result = static_cast<int16_t>(cancel);
+    if (key == kEnter) result = selected;
+    if (key == kEsc && cancel != 0) result = static_cast<int16_t>(cancel);
   }
   RestoreHotKeys(saved);
   close_box();
@@ -183,11 +185,11 @@ void PickButton(int16_t& selected, const std::vector<ButtonPos>& positions,
     int16_t exit_key = 0;
     (void)FieldInput(pos.Row, pos.Col, pos.Len, 7, 0, "O", exit_key);
     int16_t previous = selected;
-    if (exit_key == 72 || exit_key == 75 || exit_key == 15) {
+    if (exit_key == kUp || exit_key == kLeft || exit_key == kShiftTab) {
       selected = static_cast<int16_t>(selected == 1 ? n : selected - 1);
-    } else if (exit_key == 80 || exit_key == 77 || exit_key == 9) {
+    } else if (exit_key == kDown || exit_key == kRight || exit_key == kTab) {
       selected = static_cast<int16_t>(selected == n ? 1 : selected + 1);
-    } else if (exit_key == 59) {
+    } else if (exit_key == kF1) {
       std::string topic(help_topic);
       int16_t field = 0;
       std::string file;

@@ -28,11 +28,14 @@
 #include "lib/ui/help.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/video/video.h"
 
 extern char** environ;
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
 
 namespace sys = lib::system;
 namespace dos = platform::dos;
@@ -352,7 +355,7 @@ void key_loop(std::string_view message, int16_t status, std::string_view module,
       ShowExceptionScreen(message, status, module);
     } else if (key.size() == 2 && key[0] == '\0') {
       switch (static_cast<uint8_t>(key[1])) {
-        case 59:
+        case kF1:
           help_shown = show_status_help(topic, help_file);
           break;  // F1
         case 35:

@@ -26,6 +26,9 @@
 #include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 namespace {
 
 namespace sys = lib::system;
@@ -40,9 +43,6 @@ constexpr int16_t kReportBuffer = 2048;
 constexpr int16_t kViewMode = 0x4304;  // random, read and write, deny none
 constexpr int kFlushedKeys = 18;
 
-// Key values of the viewer's hot keys.
-constexpr int16_t kEsc = 27, kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81, kUp = 72, kDown = 80,
-                  kLeft = 75, kRight = 77, kF7 = 65;
 
 std::string record_bytes(std::string_view text, int16_t width, uint16_t length) {
   std::string rec(static_cast<size_t>(width) + 2, ' ');
@@ -108,17 +108,17 @@ int show_page(const Viewer& v) {
 
 void set_viewer_keys(int16_t width) {
   SetHotKey("\x1b", kEsc, "Esc=Cancel");
-  SetHotKey(std::string("\0G", 2), kHome, "Home");
-  SetHotKey(std::string("\0O", 2), kEnd, "End");
-  SetHotKey(std::string("\0I", 2), kPgUp, "PgUp");
-  SetHotKey(std::string("\0Q", 2), kPgDn, "PgDn");
-  SetHotKey(std::string("\0H", 2), kUp, "\x18\x19");
-  SetHotKey(std::string("\0P", 2), kDown, "");
+  SetHotKey(extended_key(kHome), kHome, "Home");
+  SetHotKey(extended_key(kEnd), kEnd, "End");
+  SetHotKey(extended_key(kPgUp), kPgUp, "PgUp");
+  SetHotKey(extended_key(kPgDn), kPgDn, "PgDn");
+  SetHotKey(extended_key(kUp), kUp, "\x18\x19");
+  SetHotKey(extended_key(kDown), kDown, "");
   if (width > 80) {
-    SetHotKey(std::string("\0K", 2), kLeft, "\x1b\x1a");
-    SetHotKey(std::string("\0M", 2), kRight, "");
+    SetHotKey(extended_key(kLeft), kLeft, "\x1b\x1a");
+    SetHotKey(extended_key(kRight), kRight, "");
   }
-  SetHotKey(std::string("\0A", 2), kF7, "Print");
+  SetHotKey(extended_key(kF7), kF7, "Print");
 }
 
 // F7: the records up to the end marker to the selected printer.

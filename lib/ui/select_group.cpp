@@ -15,8 +15,12 @@
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 SelectGroupState SelGroup;
 
@@ -29,10 +33,6 @@ constexpr int16_t kDriveField = 1;
 constexpr int16_t kGroupField = 2;
 constexpr int16_t kGroupRow = 13;  // the group field on the screen
 constexpr int16_t kGroupCol = 39;
-
-std::string f_key(int n) {
-  return std::string(1, '\0') + static_cast<char>(58 + n);
-}
 
 bool entity_product() {
   const std::string product = sys::GetSysField(18);
@@ -141,7 +141,7 @@ int16_t SelectGroup(std::string_view title, std::string& drive, std::string& gro
     for (;;) {
       const int16_t key = FullScreen(kScreen, control, page, field, positions, types, edit_lists,
                                      values, "Help,,,,Accept");
-      if (key != 63) break;
+      if (key != kF5) break;
       field = check_accept(positions, types, edit_lists, values);
       if (field == 0) {
         accepted = true;
@@ -167,7 +167,7 @@ int16_t SelectGroup(std::string_view title, std::string& drive, std::string& gro
 }
 
 void SGScreenBegin() noexcept {
-  SetHotKey(f_key(1), 59, "Help");
+  SetHotKey(extended_key(kF1), kF1, "Help");
   set_colour_class(4);
   DrawFrame(7, 18, 48, 60, 1, SelGroup.Label);
 }
@@ -177,7 +177,7 @@ void SGFieldBegin(std::vector<std::string>& values, int16_t& key, int16_t& field
   try {
     if (field != kGroupField || values.size() < 2 || types.size() < 2) return;
     if (!SelGroup.ListsAllowed) {
-      SetHotKey(f_key(6), 64, "List");
+      SetHotKey(extended_key(kF6), kF6, "List");
       ShowKeyLine();
       return;
     }
@@ -215,8 +215,8 @@ void SGFieldBegin(std::vector<std::string>& values, int16_t& key, int16_t& field
       ShowFields(positions, values, types);
     }
     key = spec.LastKey;
-    if (key == 27 || key == 63) exit = -1;
-    if (key == 15) field = static_cast<int16_t>(field - 1);
+    if (key == kEsc || key == kF5) exit = -1;
+    if (key == kShiftTab) field = static_cast<int16_t>(field - 1);
   } catch (...) {
     (void)sys::TraceError(sys::kOutOfStringSpace, __LINE__, "TXBESELG(SGFieldBegin)");
   }
@@ -226,7 +226,7 @@ void SGFieldEnd(const std::string& screen, int16_t& key, int16_t& field, int16_t
   (void)screen;
   (void)exit;
   try {
-    if (key == 59) {
+    if (key == kF1) {
       std::string topic = "SELG2";
       int16_t help_field = 0;
       std::string file;
@@ -234,8 +234,8 @@ void SGFieldEnd(const std::string& screen, int16_t& key, int16_t& field, int16_t
       return;
     }
     if (field != kGroupField || SelGroup.ListsAllowed) return;
-    if (key == 64) SelGroup.ListsAllowed = true;
-    SetHotKey(f_key(6), 0, "");
+    if (key == kF6) SelGroup.ListsAllowed = true;
+    SetHotKey(extended_key(kF6), 0, "");
     ShowKeyLine();
   } catch (...) {
   }

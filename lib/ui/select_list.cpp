@@ -13,8 +13,12 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/select_list_internal.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 namespace sys = lib::system;
 using namespace select_detail;
@@ -48,12 +52,6 @@ void SelPostInput(std::string& text, SelectListSpec& spec, int16_t& action) noex
 
 namespace {
 
-constexpr int16_t kEnter = 13, kEsc = 27, kF1 = 59, kF5 = 63, kF6 = 64, kF7 = 65;
-constexpr int16_t kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81;
-
-std::string ext(int16_t scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 // What one SelectList works with besides its SelectListSpec and SelState.
 struct ListRun {
@@ -123,18 +121,18 @@ void lay_out(ListRun& run, SelectListSpec& spec, std::string_view title, std::st
 void set_keys(ListRun& run, SelectListSpec& spec) {
   SaveHotKeys(run.saved_keys, spec.KeepKeys == 0 ? 1 : 0);
   std::string topic = sys::UpperAscii(sys::TrimRight(spec.HelpTopic));
-  if (topic != "NOHLP") SetHotKey(ext(kF1), kF1, "Help");
-  SetHotKey(ext(kF5), kF5, "Accept");
+  if (topic != "NOHLP") SetHotKey(extended_key(kF1), kF1, "Help");
+  SetHotKey(extended_key(kF5), kF5, "Accept");
   if (run.units == 2) {
     SetHotKey("\r", kEnter, "Enter=Select");
-    SetHotKey(ext(kF6), kF6, "All");
-    SetHotKey(ext(kF7), kF7, "Clear");
+    SetHotKey(extended_key(kF6), kF6, "All");
+    SetHotKey(extended_key(kF7), kF7, "Clear");
     if (topic.empty()) spec.HelpTopic = "SEL02";
   } else {
     SetHotKey("\r", kEnter, "");
     if (topic.empty()) spec.HelpTopic = "SEL01";
   }
-  for (int16_t k : {kUp, kDown, kPgUp, kPgDn, kHome, kEnd}) SetHotKey(ext(k), k, "");
+  for (int16_t k : {kUp, kDown, kPgUp, kPgDn, kHome, kEnd}) SetHotKey(extended_key(k), k, "");
   SetHotKey("\x1b", kEsc, "Esc=Cancel");
   ShowKeyLine();
 }

@@ -10,8 +10,11 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/select_list.h"
 #include "lib/ui/select_list_internal.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace lib::ui {
+
+using namespace platform::keyboard::keys;
 
 namespace sys = lib::system;
 using namespace select_detail;
@@ -255,8 +258,8 @@ ProcStatus AcceptSelItem(std::string_view text, int16_t units, int16_t key,
                          const SelectListSpec& spec) noexcept {
   try {
     const int16_t n = item_count(spec.Table);
-    const bool enter = key == 13;
-    const bool accept_key = enter || key == 63;
+    const bool enter = key == kEnter;
+    const bool accept_key = enter || key == kF5;
     auto accept_marks = [&]() -> ProcStatus {
       if (CodeListBlock.Tables[spec.Table].Marked > 0 || spec.AcceptEmpty != 0) return 1;
       beep();
@@ -269,7 +272,7 @@ ProcStatus AcceptSelItem(std::string_view text, int16_t units, int16_t key,
       return 0;
     }
     if (units == 2 && !enter) {
-      if (key != 63 && spec.KeepKeys == 2) return 1;
+      if (key != kF5 && spec.KeepKeys == 2) return 1;
       return accept_marks();
     }
     if (item_key(window_item(current_item()), spec.TypeWidth) != text && SelState.TypeAhead) {

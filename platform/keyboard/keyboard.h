@@ -37,6 +37,51 @@ void flush_keys() noexcept;
 // key, the scan code of an extended key, 0 for "".
 int key_code(const std::string& key) noexcept;
 
+// The key codes the system names, as key_code gives them: ordinary keys
+// by their character code, extended keys by their PC scan code (so Tab is
+// 9, Shift-Tab 15). Every screen, hot key and hook uses these names.
+namespace keys {
+inline constexpr int16_t kBackspace = 8;
+inline constexpr int16_t kTab = 9;
+inline constexpr int16_t kEnter = 13;
+inline constexpr int16_t kEsc = 27;
+inline constexpr int16_t kShiftTab = 15;
+inline constexpr int16_t kF1 = 59;
+inline constexpr int16_t kF2 = 60;
+inline constexpr int16_t kF3 = 61;
+inline constexpr int16_t kF4 = 62;
+inline constexpr int16_t kF5 = 63;
+inline constexpr int16_t kF6 = 64;
+inline constexpr int16_t kF7 = 65;
+inline constexpr int16_t kF8 = 66;
+inline constexpr int16_t kF9 = 67;
+inline constexpr int16_t kF10 = 68;
+inline constexpr int16_t kHome = 71;
+inline constexpr int16_t kUp = 72;
+inline constexpr int16_t kPgUp = 73;
+inline constexpr int16_t kLeft = 75;
+inline constexpr int16_t kRight = 77;
+inline constexpr int16_t kEnd = 79;
+inline constexpr int16_t kDown = 80;
+inline constexpr int16_t kPgDn = 81;
+inline constexpr int16_t kIns = 82;
+inline constexpr int16_t kDel = 83;
+inline constexpr int16_t kCtrlLeft = 115;
+inline constexpr int16_t kCtrlRight = 116;
+inline constexpr int16_t kCtrlEnd = 117;
+inline constexpr int16_t kCtrlPgDn = 118;
+inline constexpr int16_t kCtrlHome = 119;
+inline constexpr int16_t kCtrlPgUp = 132;
+}  // namespace keys
+
+// The text an extended key arrives as: character 0, then its scan code
+// (extended_key(keys::kF1) is "\0;").
+inline std::string extended_key(int scan) {
+  std::string key(1, '\0');
+  key += static_cast<char>(scan);
+  return key;
+}
+
 // TIMER: seconds since midnight, with fractions. Headless, the clock
 // starts at 09:00:00 and moves only with the script's pauses and by 10 ms
 // at every poll (key_pending, read_key).

@@ -20,8 +20,11 @@
 #include "lib/ui/dialogs.h"
 #include "lib/ui/help.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace programs::setup {
+
+using namespace platform::keyboard::keys;
 
 namespace sys = lib::system;
 namespace ui = lib::ui;
@@ -157,7 +160,7 @@ void EditDCFile() noexcept {
     const int16_t key = ui::FullScreen("DCFL1", control, f.page_lines, field, f.positions, f.types,
                                        f.edit_lists, f.values, "Help,,,,Accept,,,");
     ui::WindowOp(window, 0, 0, 0, 0, 0, "");
-    if (key == 63) {
+    if (key == kF5) {
       const ProcStatus written = write_back(file_no, f.values, contents);
       if (written != 0) {
         ui::ErrorBox("Error writing " + name + sys::NumText(static_cast<int>(written)));
@@ -172,7 +175,7 @@ void EditDCFile() noexcept {
 void EditDCFieldEnd(const std::string& screen, std::vector<ui::FieldPos>& /*positions*/,
                     std::vector<std::string>& /*values*/, std::vector<std::string>& /*types*/,
                     int16_t& key, int16_t& /*field*/, int16_t& /*exit*/) noexcept {
-  if (key != 59) return;
+  if (key != kF1) return;
   try {
     std::string topic = screen;
     int16_t help_field = 0;

@@ -26,8 +26,11 @@
 #include "lib/ui/select_list.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace programs::setup::firm_positions {
+
+using namespace platform::keyboard::keys;
 
 namespace sys = lib::system;
 namespace ui = lib::ui;
@@ -40,7 +43,6 @@ constexpr const char* kListTrace = "TXFRMPOS:BuildPageList%";
 constexpr int16_t kKeyAccept = 63;
 constexpr int16_t kKeyHelp = 59;
 constexpr int16_t kKeyClear = 65;
-constexpr int16_t kKeyEsc = 27;
 constexpr int16_t kHalfLineBase = 66;
 constexpr int16_t kFirstBadLine = 67;
 
@@ -111,7 +113,7 @@ void edit_one_page(int16_t px, int16_t p, ui::SelectListSpec& spec, ProcStatus& 
   const ProcStatus picked =
       ui::SelectList(code, spec, "Select Page to Reposition", "Page", "Description");
   last_key = spec.LastKey;
-  if (last_key == kKeyEsc) return;
+  if (last_key == kEsc) return;
   if (picked != 0 && picked != -3) {  // -3: a page typed that is not listed is taken as well
     status = picked;
     return;
@@ -173,7 +175,7 @@ bool choose(std::string& state, std::string& kind, std::string& px_path) {
   }
   ui::GetDCInstStates("Select State", 1, 1, state, table, last_key);
   // A DC file that could not be read was reported and chose nothing.
-  return last_key != kKeyEsc && !state.empty();
+  return last_key != kEsc && !state.empty();
 }
 
 }  // namespace
@@ -250,9 +252,9 @@ int16_t BuildPageList(int16_t& pxFileNo, int16_t& pFileNo, int16_t& created, int
     ProcStatus status = 0;
     if (count == 0) {
       ui::ErrorBox("There are no signature forms for this state.");
-      lastKey = kKeyEsc;
+      lastKey = kEsc;
     }
-    while (lastKey != kKeyEsc && status == 0)
+    while (lastKey != kEsc && status == 0)
       edit_one_page(pxFileNo, pFileNo, spec, status, lastKey);
     if (table != 0) (void)ui::SetCodeList(ui::kCLFree, code, mark, desc, n, table);
   } catch (...) {

@@ -20,9 +20,12 @@
 #include "lib/ui/program_exception.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/sd_form.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/setup/setup.h"
 
 namespace programs::setup {
+
+using namespace platform::keyboard::keys;
 namespace {
 
 namespace data = lib::data;
@@ -31,14 +34,6 @@ using lib::system::NumText;
 using lib::system::TrimBoth;
 
 constexpr char kTraceName[] = "TXDBGNIK";
-constexpr int16_t kEsc = 27;
-constexpr int16_t kF4 = 62;
-constexpr int16_t kF5 = 63;
-constexpr int16_t kCtrlPgUp = 132;
-constexpr int16_t kCtrlPgDn = 118;
-constexpr int16_t kCtrlHome = 119;
-constexpr int16_t kCtrlEnd = 117;
-constexpr int16_t kUnlock = 27;  // the record manager's Unlock
 
 // ------------------------------------------------------ the run's state
 struct Editor {
@@ -214,7 +209,7 @@ void release_lock(Editor& e) {
   e.locked = false;
   int16_t len = 0;
   std::string none(1, '\0');
-  (void)data::BtrieveFar(kUnlock, e.fileNo, nullptr, len, none, 0);
+  (void)data::BtrieveFar(data::Op::kUnlock, e.fileNo, nullptr, len, none, 0);
 }
 
 ProcStatus delete_current(Editor& e) {

@@ -14,8 +14,12 @@
 #include "lib/ui/program_exception.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace programs::setup {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 namespace sys = lib::system;
 namespace ui = lib::ui;
@@ -27,8 +31,6 @@ constexpr const char* kPasswordsScreen = "Security Passwords";
 constexpr int16_t kKeyAccept = 63;  // F5
 constexpr int16_t kKeyHelp = 59;    // F1
 constexpr int16_t kKeyClear = 65;   // F7
-constexpr int16_t kKeyEsc = 27;
-constexpr int16_t kKeyEnter = 13;
 
 // One form of the two, as the mode builds it.
 struct PasswordForm {
@@ -82,9 +84,9 @@ enum class Retype { kConfirmed, kMismatch, kCancelled };
 Retype retype_password(int i, const std::string& new_value) {
   int16_t window = 0;
   ui::WindowOp(window, 4, 14, 16, 41, 75, "");
-  ui::SetHotKey("\r", kKeyEnter, "Enter=Accept");
-  ui::SetHotKey(std::string("\0;", 2), kKeyHelp, "Help");
-  ui::SetHotKey("\x1b", kKeyEsc, "Esc=Cancel");
+  ui::SetHotKey("\r", kEnter, "Enter=Accept");
+  ui::SetHotKey(extended_key(kF1), kKeyHelp, "Help");
+  ui::SetHotKey("\x1b", kEsc, "Esc=Cancel");
   ui::ShowKeyLine();
   const std::string prompt = i == 1 ? "Retype Operator Password:" : "Retype Supervisor Password:";
   ui::PrintField(15, 43, static_cast<int16_t>(prompt.size()), 4, 0, "", prompt);
@@ -94,7 +96,7 @@ Retype retype_password(int i, const std::string& new_value) {
     int16_t key = 0;
     const std::string answer =
         sys::TrimRight(sys::UpperAscii(ui::FieldInput(15, 71, 3, 3, 0, "IC", key)));
-    if (key == 0 || key == kKeyEnter) {
+    if (key == 0 || key == kEnter) {
       result = answer == new_value ? Retype::kConfirmed : Retype::kMismatch;
       asking = false;
       if (result == Retype::kMismatch) {
@@ -106,7 +108,7 @@ Retype retype_password(int i, const std::string& new_value) {
       int16_t help_field = 0;
       std::string help_file;
       ui::ShowHelp(topic, help_field, help_file);
-    } else if (key == kKeyEsc) {
+    } else if (key == kEsc) {
       asking = false;
     }
   }
@@ -136,7 +138,7 @@ void check_new_passwords(PasswordForm& f, std::string& op, std::string& sup, int
       *handed[i - 1] = values[i - 1];
       continue;
     }
-    last_key = r == Retype::kMismatch ? -1 : kKeyEsc;
+    last_key = r == Retype::kMismatch ? -1 : kEsc;
     return;
   }
 }

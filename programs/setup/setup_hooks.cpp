@@ -10,12 +10,16 @@
 #include "lib/ui/help.h"
 #include "lib/ui/input.h"
 #include "lib/ui/select_list.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/setup/dc_editor.h"
 #include "programs/setup/firm_positions.h"
 #include "programs/setup/passwords.h"
 #include "programs/setup/setup.h"
 
 namespace programs::setup {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 int16_t GNHelpNo = 0;
 int16_t BillingMode = 0;
@@ -26,19 +30,7 @@ namespace {
 
 namespace ui = lib::ui;
 
-constexpr int16_t kF1 = 59;
-constexpr int16_t kF4 = 62;
-constexpr int16_t kF5 = 63;
-constexpr int16_t kF7 = 65;
-constexpr int16_t kCtrlPgUp = 132;
-constexpr int16_t kCtrlPgDn = 118;
-constexpr int16_t kCtrlHome = 119;
-constexpr int16_t kCtrlEnd = 117;
 constexpr int16_t kBillingMode = 25;
-
-std::string extended(int16_t scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 void show_generic_help() {
   std::string digits = std::to_string(GNHelpNo);
@@ -93,7 +85,7 @@ const ScreenHandlers* handlers_of(const std::string& screen) {
 void setup_screen_begin(const std::string& screen, std::vector<ui::FieldPos>& positions,
                         std::vector<std::string>& values, std::vector<std::string>& types,
                         int16_t& key, int16_t& field, int16_t& exit) {
-  if (BillingMode == kBillingMode) ui::SetHotKey(extended(kF7), kF7, "Print Codes");
+  if (BillingMode == kBillingMode) ui::SetHotKey(extended_key(kF7), kF7, "Print Codes");
   const ScreenHandlers* h = handlers_of(screen);
   if (h != nullptr && h->screen_begin != nullptr)
     h->screen_begin(screen, positions, values, types, key, field, exit);
@@ -164,14 +156,14 @@ void BillingFieldStep(int16_t field, const std::vector<std::string>& values,
 }
 
 void GNScreenBegin(const std::string& screen) noexcept {
-  if (GNHelpNo != 0) ui::SetHotKey(extended(kF1), kF1, "Help");
+  if (GNHelpNo != 0) ui::SetHotKey(extended_key(kF1), kF1, "Help");
   if (screen == "Generic Key") {
-    ui::SetHotKey(extended(kCtrlPgDn), kCtrlPgDn, "^PgDn");
-    ui::SetHotKey(extended(kCtrlPgUp), kCtrlPgUp, "^PgUp");
+    ui::SetHotKey(extended_key(kCtrlPgDn), kCtrlPgDn, "^PgDn");
+    ui::SetHotKey(extended_key(kCtrlPgUp), kCtrlPgUp, "^PgUp");
   }
   // Typed files page only among their own records.
-  ui::SetHotKey(extended(kCtrlHome), GNTypePos != 0 ? int16_t{0} : kCtrlHome, "");
-  ui::SetHotKey(extended(kCtrlEnd), GNTypePos != 0 ? int16_t{0} : kCtrlEnd, "");
+  ui::SetHotKey(extended_key(kCtrlHome), GNTypePos != 0 ? int16_t{0} : kCtrlHome, "");
+  ui::SetHotKey(extended_key(kCtrlEnd), GNTypePos != 0 ? int16_t{0} : kCtrlEnd, "");
   ui::ShowKeyLine();
 }
 

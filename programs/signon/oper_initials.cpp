@@ -17,11 +17,14 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/signon/cfg_file.h"
 #include "programs/signon/signon.h"
 #include "programs/signon/signon_selections.h"
 
 namespace programs::signon {
+
+using namespace platform::keyboard::keys;
 
 namespace {
 
@@ -29,8 +32,6 @@ namespace sys = lib::system;
 namespace ui = lib::ui;
 namespace data = lib::data;
 
-constexpr int16_t kEsc = 27;
-constexpr int16_t kF1 = 59;
 constexpr int kPasswordTries = 3;
 
 void show_help(const char* topic) {

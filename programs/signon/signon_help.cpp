@@ -22,9 +22,13 @@
 #include "lib/ui/input.h"
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/signon/signon.h"
 
 namespace programs::signon {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 namespace {
 
@@ -112,14 +116,14 @@ void draw_page(HelpView& v, int16_t top) {
 
 void define_keys(const HelpView& v) {
   if (v.paged()) {
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kUp), kUp, "\x18");
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kDown), kDown, "\x19");
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kPgUp), kPgUp, "PgUp");
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kPgDn), kPgDn, "PgDn");
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kHome), kHome, "Home");
-    ui::SetHotKey(std::string("\0", 1) + static_cast<char>(kEnd), kEnd, "End");
+    ui::SetHotKey(extended_key(kUp), kUp, "\x18");
+    ui::SetHotKey(extended_key(kDown), kDown, "\x19");
+    ui::SetHotKey(extended_key(kPgUp), kPgUp, "PgUp");
+    ui::SetHotKey(extended_key(kPgDn), kPgDn, "PgDn");
+    ui::SetHotKey(extended_key(kHome), kHome, "Home");
+    ui::SetHotKey(extended_key(kEnd), kEnd, "End");
   }
-  ui::SetHotKey("\x1B", 27, "Esc=Cancel");
+  ui::SetHotKey("\x1B", kEsc, "Esc=Cancel");
   ui::ShowKeyLine();
 }
 

@@ -15,10 +15,14 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/signon/cfg_file.h"
 #include "programs/signon/code_list_btrieve.h"
 
 namespace programs::signon {
+
+using namespace platform::keyboard::keys;
+using platform::keyboard::extended_key;
 
 SelectionsDialog Selections;
 
@@ -27,18 +31,7 @@ namespace {
 namespace sys = lib::system;
 namespace ui = lib::ui;
 
-constexpr int16_t kTab = 9;
-constexpr int16_t kEnter = 13;
-constexpr int16_t kShiftTab = 15;
-constexpr int16_t kEsc = 27;
-constexpr int16_t kF1 = 59;
-constexpr int16_t kF5 = 63;
-constexpr int16_t kF6 = 64;
 constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-std::string ext(int16_t scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 void show_help(int16_t field) {
   std::string topic = "OPSN3";
@@ -86,10 +79,10 @@ void lay_out() {
 
 void set_window_keys() {
   ui::SetHotKey("\x1b", kEsc, "Esc=Cancel");
-  ui::SetHotKey(ext(kShiftTab), kShiftTab, "");
+  ui::SetHotKey(extended_key(kShiftTab), kShiftTab, "");
   ui::SetHotKey("\t", kTab, "");
-  ui::SetHotKey(ext(kF5), kF5, "Accept");
-  ui::SetHotKey(ext(kF6), kF6, "List");
+  ui::SetHotKey(extended_key(kF5), kF5, "Accept");
+  ui::SetHotKey(extended_key(kF6), kF6, "List");
 }
 
 // Step 6.3: the drive field, and what a new drive does to the group list.
@@ -139,7 +132,7 @@ void accept_step() {
 void dialog_loop() {
   SelectionsDialog& d = Selections;
   while (d.LastKey != kF5 && d.LastKey != kEsc) {
-    if (d.ListsShown) ui::SetHotKey(ext(kF6), 0, "");
+    if (d.ListsShown) ui::SetHotKey(extended_key(kF6), 0, "");
     if (d.CurrentField == 1) {
       d.LastKey = EditOperatorField(d.OperatorCode);
       NextSignOnField(d.LastKey, d.OperatorCode);
@@ -292,11 +285,11 @@ int16_t EditDriveField() noexcept {
   try {
     SelectionsDialog& d = Selections;
     ui::SetHotKey("\x1b", kEsc, "Esc=Cancel");
-    ui::SetHotKey(ext(kShiftTab), kShiftTab, "");
+    ui::SetHotKey(extended_key(kShiftTab), kShiftTab, "");
     ui::SetHotKey("\t", kTab, "");
-    ui::SetHotKey(ext(kF1), kF1, "Help");
-    ui::SetHotKey(ext(kF5), kF5, "Accept");
-    ui::SetHotKey(ext(kF6), d.ListsShown ? 0 : kF6, d.ListsShown ? "" : "List");
+    ui::SetHotKey(extended_key(kF1), kF1, "Help");
+    ui::SetHotKey(extended_key(kF5), kF5, "Accept");
+    ui::SetHotKey(extended_key(kF6), d.ListsShown ? 0 : kF6, d.ListsShown ? "" : "List");
     ui::ShowKeyLine();
     const std::string before = d.Drive;
     const ui::FieldPos pos{5, drive_col(), 1, 0};

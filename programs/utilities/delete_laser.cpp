@@ -24,10 +24,13 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/utilities/install_log.h"
 #include "programs/utilities/utilities.h"
 
 namespace programs::utilities {
+
+using namespace platform::keyboard::keys;
 namespace {
 
 namespace dos = platform::dos;
@@ -145,7 +148,7 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
       int16_t field = 1;
       key = lib::ui::FullScreen("Delete Laser Forms", control, page, field, positions, types, {},
                                 values, "Help,,,,Accept");
-      if (key != 63) break;
+      if (key != kF5) break;
       interview = values[0] == "X" ? -1 : 0;
       laser = values[1] == "X" ? -1 : 0;
       common = values[2] == "X" ? -1 : 0;
@@ -160,10 +163,10 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
       std::string selected;
       int16_t last_key = 27;
       lib::ui::GetDCInstStates("Select States", 2, 1, selected, table, last_key);
-      if (last_key == 63) break;
+      if (last_key == kF5) break;
     }
     lib::ui::WindowOp(window, 0, 0, 0, 0, 0, "");
-    if (key != 27) {
+    if (key != kEsc) {
       lib::ui::MsgBoxStyle style;
       style.Colour = 5;
       int16_t top = 0, bottom = 0, left = 0, right = 0;
@@ -173,7 +176,7 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
           style, top, bottom, left, right, "Cancel", "OK", "");
       if (answer != 2) key = 27;
     }
-    if (key == 27) {
+    if (key == kEsc) {
       interview = laser = common = 0;
       if (table > 0) {
         std::string code, mark, desc;

@@ -25,9 +25,12 @@
 #include "lib/ui/screen.h"
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard.h"
 #include "programs/utilities/utilities.h"
 
 namespace programs::utilities {
+
+using namespace platform::keyboard::keys;
 namespace {
 
 namespace dos = platform::dos;
@@ -126,7 +129,7 @@ bool AnyFile(const std::string& pattern) noexcept {
 }
 
 void HelpOnF1(int16_t key, const std::string& topic) noexcept {
-  if (key != 59) return;
+  if (key != kF1) return;
   std::string help_topic = topic;
   int16_t help_field = 0;
   std::string file;
@@ -163,7 +166,7 @@ ProcStatus WorkfileOptionsForm(int16_t& calc, int16_t& saved, int16_t& system,
       int16_t field = 1;
       const int16_t key = lib::ui::FullScreen("Delete Work Files", control, page, field, positions,
                                               types, {}, values, "Help,,,,Accept");
-      if (key != 63) break;
+      if (key != kF5) break;
       calc = values[0] == "X" ? -1 : 0;
       saved = values[1] == "X" ? -1 : 0;
       system = values[2] == "X" ? -1 : 0;
