@@ -13,11 +13,11 @@
 #include "lib/data/bc_file.h"
 
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 namespace {

@@ -5,9 +5,9 @@
 #include "lib/data/be_file.h"
 
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 

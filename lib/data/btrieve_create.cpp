@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 

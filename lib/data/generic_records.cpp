@@ -13,11 +13,11 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 
@@ -97,10 +97,12 @@ std::string PackGNNumber(SDStorage s, std::string_view value) {
   std::string out(static_cast<size_t>(bytes_of(s)), '\0');
   switch (s) {
     case SDStorage::kLong:
-      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT32_MIN, INT32_MAX)), 4);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT32_MIN, INT32_MAX)),
+                               4);
       break;
     case SDStorage::kInt:
-      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT16_MIN, INT16_MAX)), 2);
+      platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, INT16_MIN, INT16_MAX)),
+                               2);
       break;
     case SDStorage::kByte:
       platform::memory::put_le(out, 0, static_cast<uint32_t>(rounded(value, 0, 255)), 1);
@@ -130,7 +132,8 @@ std::string UnpackGNNumber(SDStorage s, std::string_view bytes) {
     case SDStorage::kByte:
       return std::to_string(platform::memory::get_le(b, 0, 1));
     case SDStorage::kDouble: {
-      const uint64_t bits = platform::memory::get_le(b, 0, 4) | (uint64_t{platform::memory::get_le(b, 4, 4)} << 32);
+      const uint64_t bits =
+          platform::memory::get_le(b, 0, 4) | (uint64_t{platform::memory::get_le(b, 4, 4)} << 32);
       double v = 0;
       std::memcpy(&v, &bits, sizeof v);
       return double_text(v);

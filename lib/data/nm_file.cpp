@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/make_dir.h"
 #include "lib/system/text_helpers.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::data {
 

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/ems_handles.h"
 #include "lib/system/screen_memory.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/ems/ems.h"
+#include "platform/memory/byte_layout.h"
 #include "platform/memory/memory.h"
 
 namespace lib::data {

@@ -105,8 +105,8 @@ ProcStatus GetSDScreenInfo(SDScreenInfo& screenInfo, std::string& text, int16_t 
     if (screenInfo.Number < 0 || screenInfo.Number > 255) return kBtrKeyNotFound;
     std::string key = format_key(screenInfo.Type, screenInfo.Number, 'S');
     std::string fixed;
-    ProcStatus rc =
-        read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDScreenFixedBytes, fixed);
+    ProcStatus rc = read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key,
+                               kSDScreenFixedBytes, fixed);
     if (rc != 0) return rc;
     screenInfo = UnpackScreenInfo(fixed);
     return read_whole(fileNo, bias, screenInfo.TotalLength, key, text);
@@ -140,7 +140,8 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
     std::string key = format_key(header.Type, header.Number, 'F');
     std::string record;
     if (!cached) {
-      rc = read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDFixedBytes, record);
+      rc = read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDFixedBytes,
+                      record);
       if (rc == 0) header = HeaderFromFRecord(record);
       if (rc == 0 && int32_t{header.Count1} + header.Count2 > kMaxSDFields) rc = kOutOfStringSpace;
       if (rc == 0 && mode > 1) {

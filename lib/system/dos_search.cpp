@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/byte_layout.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::system {
 

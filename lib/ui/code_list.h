@@ -47,8 +47,8 @@ inline constexpr int16_t kCLOwnKey = 17;
 inline constexpr int16_t kCLDelete = 18;  // record-manager engine only
 
 // Statuses of SetCodeList besides 0 and the file and run-time errors.
-inline constexpr ProcStatus kCLNoItem = -2;   // get past the last item
-inline constexpr ProcStatus kCLBadCall = -4;  // list not 1-9, unknown operation
+inline constexpr ProcStatus kCLNoItem = -2;      // get past the last item
+inline constexpr ProcStatus kCLBadCall = -4;     // list not 1-9, unknown operation
 inline constexpr ProcStatus kCLWindowTaken = 9;  // a memory list whose window another list took
 inline constexpr ProcStatus kCLOverflow = 6;     // the 32768th item
 

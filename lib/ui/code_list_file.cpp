@@ -12,13 +12,13 @@
 #include <new>
 
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/code_list.h"
 #include "lib/ui/code_list_internal.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::ui {
 

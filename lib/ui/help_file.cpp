@@ -15,8 +15,8 @@ namespace lib::ui {
 namespace {
 
 namespace sys = lib::system;
-using lib::data::Op;
 using lib::data::BtrieveFar;
+using lib::data::Op;
 
 constexpr int16_t kOpenNormal = 0;
 

@@ -50,7 +50,8 @@ int16_t edit_text() {
   for (const EditKey& k : kEditKeys) SetHotKey(extended_key(k.scan), 0, "");
   int16_t exit_key = 0;
   std::string text = FieldInput(kFieldRow, kFieldCol, kFieldLen, 3, 0, "U", exit_key);
-  for (const EditKey& k : kEditKeys) SetHotKey(extended_key(k.scan), static_cast<int16_t>(k.scan), k.label);
+  for (const EditKey& k : kEditKeys)
+    SetHotKey(extended_key(k.scan), static_cast<int16_t>(k.scan), k.label);
   HelpState.SearchText = sys::TrimRight(sys::UpperAscii(text));
   return exit_key;
 }
@@ -135,7 +136,8 @@ ProcStatus HelpSearch(std::string& topic, int16_t& field) noexcept {
         rc = search(first_op, topic, field);
         break;
       }
-      if (key == kUp || key == kShiftTab || key == kDown || key == kTab) search_selected = !search_selected;
+      if (key == kUp || key == kShiftTab || key == kDown || key == kTab)
+        search_selected = !search_selected;
       if (key == kEsc) break;
     }
     if (window != 0) WindowOp(window, 0, 0, 0, 0, 0, "");

@@ -22,7 +22,6 @@ using lib::system::UpperAscii;
 
 AskYNRule yn_rule = AskYNRule::kLibrary;
 
-
 std::vector<std::string> split_lines(std::string_view message) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -14,7 +14,6 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -24,6 +23,7 @@
 #include "lib/ui/windows.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/memory/byte_layout.h"
 
 namespace lib::ui {
 
@@ -42,7 +42,6 @@ constexpr int16_t kMaxWidth = 160;
 constexpr int16_t kReportBuffer = 2048;
 constexpr int16_t kViewMode = 0x4304;  // random, read and write, deny none
 constexpr int kFlushedKeys = 18;
-
 
 std::string record_bytes(std::string_view text, int16_t width, uint16_t length) {
   std::string rec(static_cast<size_t>(width) + 2, ' ');
@@ -81,7 +80,8 @@ int read_record(const Viewer& v, int32_t n, std::string& text) {
   std::string rec;
   const int rc = dos::read_at(v.view_no, n, static_cast<size_t>(v.width) + 2, rec);
   if (rc != 0) return rc;
-  const size_t length = std::min<size_t>(platform::memory::get_u16_le(rec, 0), static_cast<size_t>(v.width));
+  const size_t length =
+      std::min<size_t>(platform::memory::get_u16_le(rec, 0), static_cast<size_t>(v.width));
   text = rec.substr(2, length);
   return 0;
 }

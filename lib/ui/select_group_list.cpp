@@ -22,8 +22,8 @@ namespace lib::ui {
 namespace {
 
 namespace sys = lib::system;
-using lib::data::Op;
 using lib::data::BtrieveFar;
+using lib::data::Op;
 
 constexpr const char* kTraceName = "TXBESELG(SGFieldBegin)";
 

@@ -52,7 +52,6 @@ void SelPostInput(std::string& text, SelectListSpec& spec, int16_t& action) noex
 
 namespace {
 
-
 // What one SelectList works with besides its SelectListSpec and SelState.
 struct ListRun {
   int16_t units = 1;

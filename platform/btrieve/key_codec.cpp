@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/btrieve/btrieve_internal.h"
-
 #include "platform/memory/byte_layout.h"
 
 namespace platform::btrieve::detail {

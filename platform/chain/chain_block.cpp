@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/chain/chain.h"
-
 #include "platform/memory/byte_layout.h"
 
 namespace platform::chain {

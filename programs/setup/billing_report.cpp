@@ -7,10 +7,10 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/print/print.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/text_helpers.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/screen.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/setup/setup.h"
 
 namespace programs::setup {

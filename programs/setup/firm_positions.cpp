@@ -254,8 +254,7 @@ int16_t BuildPageList(int16_t& pxFileNo, int16_t& pFileNo, int16_t& created, int
       ui::ErrorBox("There are no signature forms for this state.");
       lastKey = kEsc;
     }
-    while (lastKey != kEsc && status == 0)
-      edit_one_page(pxFileNo, pFileNo, spec, status, lastKey);
+    while (lastKey != kEsc && status == 0) edit_one_page(pxFileNo, pFileNo, spec, status, lastKey);
     if (table != 0) (void)ui::SetCodeList(ui::kCLFree, code, mark, desc, n, table);
   } catch (...) {
     ui::ProgramException("Error building page list", sys::kOutOfMemory, kListTrace);

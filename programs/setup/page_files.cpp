@@ -7,12 +7,12 @@
 #include <chrono>
 
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 
 namespace programs::setup {
 

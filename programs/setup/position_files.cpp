@@ -22,11 +22,11 @@
 #include <algorithm>
 
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/setup/page_files.h"
 
 namespace programs::setup {

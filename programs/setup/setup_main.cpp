@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     command += argv[i];
   }
   std::string& back = sys::ChainCommon.ReturnProgram;
-  const programs::setup::SetupRequest request = programs::setup::ReadSetupOption(command, back, sys::GetSysField(198));
+  const programs::setup::SetupRequest request =
+      programs::setup::ReadSetupOption(command, back, sys::GetSysField(198));
   if (request.usage) return print_usage();
 
   if (back.empty()) {

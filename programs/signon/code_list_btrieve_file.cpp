@@ -8,11 +8,11 @@
 
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/code_list_btrieve_internal.h"
 
@@ -69,7 +69,8 @@ ProcStatus fill_window(ui::CodeListTable& list, int16_t first) {
     // The first - 1 keys before the item wanted, key only. A list shorter
     // than that has nothing to read.
     rc = call(Op::kGetFirst + kKeyOnly, list, record, key);
-    for (int i = 1; i < first && rc == 0; ++i) rc = call(Op::kGetNext + kKeyOnly, list, record, key);
+    for (int i = 1; i < first && rc == 0; ++i)
+      rc = call(Op::kGetNext + kKeyOnly, list, record, key);
     if (rc != 0) return rc;
   } else {
     platform::memory::put_u16_le(key, 0, static_cast<uint16_t>(first));
@@ -126,7 +127,8 @@ ProcStatus close_work_file(ui::CodeListTable& list) {
 ProcStatus reopen_work_file(ui::CodeListTable& list) {
   std::string key = list.Path + '\0';
   int16_t len = 0;
-  ProcStatus rc = data::BtrieveFar(Op::kOpen, list.FileNo, nullptr, len, key, data::kOpenAccelerated);
+  ProcStatus rc =
+      data::BtrieveFar(Op::kOpen, list.FileNo, nullptr, len, key, data::kOpenAccelerated);
   std::string stat;
   if (rc == 0) rc = BtrieveStat(list.FileNo, stat);
   if (rc == 0) {

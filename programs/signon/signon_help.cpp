@@ -34,8 +34,8 @@ namespace {
 
 namespace sys = lib::system;
 namespace ui = lib::ui;
-using lib::data::Op;
 using lib::data::BtrieveFar;
+using lib::data::Op;
 
 constexpr int16_t kHelpRecordBytes = 83;
 constexpr size_t kTextAt = 7;

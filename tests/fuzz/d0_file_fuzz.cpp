@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/memory/byte_layout.h"
 #include "lib/system/text_helpers.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/signon/d0_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_round(NextD0WForm, no, flags, 0x10, 0x00);
   }
   for (int i = 0; i < kD0Entries; i += 37) {
-    const auto id = static_cast<int32_t>(platform::memory::get_le(ids, static_cast<size_t>(i) * 4, 4));
+    const auto id =
+        static_cast<int32_t>(platform::memory::get_le(ids, static_cast<size_t>(i) * 4, 4));
     int16_t index = -5;
     std::string entry;
     std::string kind = "?";

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/byte_layout.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/setup/page_files.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/memory/byte_layout.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/setup/page_files.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "lib/data/dos_file_registry.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/ui/report_viewer.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/fuzz/print_fuzz_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string view((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t rec = static_cast<size_t>(width) + 2;
   FUZZ_CHECK(view.size() == rec * (lines + 1));
-  for (size_t n = 0; n < lines; ++n) FUZZ_CHECK(platform::memory::get_u16_le(view, n * rec) == width);
+  for (size_t n = 0; n < lines; ++n)
+    FUZZ_CHECK(platform::memory::get_u16_le(view, n * rec) == width);
   FUZZ_CHECK(platform::memory::get_u16_le(view, lines * rec) == 21);
   return 0;
 }

@@ -185,10 +185,10 @@ int map_drive(const InstallLayout& layout, std::string& error) {
 int write_installation(const InstallLayout& layout, std::string& error) {
   using Writer = int (*)(const InstallLayout&, std::string&);
   static const Writer families[] = {
-      write_directories,         map_drive,          write_settings,      write_control_files,
-      write_exception_help,      write_product_help, write_demo_entities, write_dc_file,
-      write_page_files,          write_sd_formats,   write_menu_options,  write_default_configs,
-      write_configuration_files, write_utility_files, write_programs,     write_printer_files,
+      write_directories,         map_drive,           write_settings,      write_control_files,
+      write_exception_help,      write_product_help,  write_demo_entities, write_dc_file,
+      write_page_files,          write_sd_formats,    write_menu_options,  write_default_configs,
+      write_configuration_files, write_utility_files, write_programs,      write_printer_files,
   };
   for (Writer w : families)
     if (int rc = w(layout, error); rc != 0) return rc;

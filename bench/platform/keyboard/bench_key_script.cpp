@@ -50,8 +50,8 @@ int main() {
     double first = 0;
     for (size_t mib : {1, 2, 4}) {
       size_t bytes = mib << 20;
-      std::string text = k.item.empty() ? "\"" + one_line("abcdefgh", bytes - 2) + "\""
-                                        : one_line(k.item, bytes);
+      std::string text =
+          k.item.empty() ? "\"" + one_line("abcdefgh", bytes - 2) + "\"" : one_line(k.item, bytes);
       size_t entries = 0;
       double s = read_seconds(text, entries);
       if (mib == 1) first = s;

@@ -16,8 +16,8 @@
 #include "data_fixture.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
+#include "platform/memory/byte_layout.h"
 
 namespace {
 

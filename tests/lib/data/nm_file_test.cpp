@@ -10,8 +10,8 @@
 
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "lib/system/control_record.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/lib/data/data_fixture.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/memory/memory.h"
-
 #include "tests/lib/ui/ui_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
-#include "platform/memory/byte_layout.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "tests/lib/ui/ui_fixture.h"
 
 namespace {

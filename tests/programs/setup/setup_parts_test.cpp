@@ -49,7 +49,8 @@ TEST(SetupOption, TheCommandLineOrField198) {
     SCOPED_TRACE(std::string(c.command) + " / " + c.returnProgram);
     programs::setup::GNHelpNo = 0;
     std::string back = c.returnProgram;
-    const programs::setup::SetupRequest r = programs::setup::ReadSetupOption(c.command, back, c.field198);
+    const programs::setup::SetupRequest r =
+        programs::setup::ReadSetupOption(c.command, back, c.field198);
     EXPECT_EQ(r.usage, c.usage);
     if (!c.usage) EXPECT_EQ(r.SetupSelect, c.select);
     EXPECT_EQ(back, c.returnAfter);
@@ -213,7 +214,8 @@ TEST(BillingReportLine, TheColumnsOfABillingRecord) {
   record[65] = ' ';
   EXPECT_EQ(programs::setup::BillingReportLine(record).substr(55, 4), "    ");
   // A record shorter than the report's columns reads as blanks there.
-  EXPECT_EQ(programs::setup::BillingReportLine(record.substr(0, 30)).substr(9, 21), record.substr(9, 21));
+  EXPECT_EQ(programs::setup::BillingReportLine(record.substr(0, 30)).substr(9, 21),
+            record.substr(9, 21));
 }
 
 // A record longer than the format's record length keeps the bytes past it

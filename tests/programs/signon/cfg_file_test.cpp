@@ -139,7 +139,7 @@ TEST_F(CfgTest, CreateBEFileMakesAnEmptyVariableLengthFile) {
   ASSERT_EQ(BtrieveStat(file_no, stat), 0);
   EXPECT_EQ(platform::memory::get_u16_le(stat, 0), 116);     // record length
   EXPECT_EQ(platform::memory::get_u16_le(stat, 6), 0);       // no records
-  EXPECT_EQ(stat[10] & 1, 1);                           // variable length
+  EXPECT_EQ(stat[10] & 1, 1);                                // variable length
   EXPECT_EQ(platform::memory::get_u16_le(stat, 18), 14);     // key 0: 14 bytes
   EXPECT_EQ(platform::memory::get_u16_le(stat, 20) & 3, 2);  // unique, modifiable
   (void)lib::data::BtrieveFar(1, file_no, nullptr, len, key, 0);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "lib/data/btrieve_far.h"
-#include "platform/memory/byte_layout.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/byte_layout.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "programs/signon/d0_file.h"
 #include "tests/support/process.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/lib/data/data_fixture.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
+#include "tests/lib/data/data_fixture.h"
 
 namespace {
 

@@ -158,11 +158,11 @@ TEST_F(ListsTest, CapacityRuleOverTheLargestFreeBlock) {
     int16_t capacity;
   };
   const Case cases[] = {
-      {nullptr, 1, 0, 20},              // at least ScreenRows - 5
-      {nullptr, 1000, 0, 642},          // 65536 \ 102
-      {"22488", 500, 0, 100},           // (22488 - 12288) \ 102
+      {nullptr, 1, 0, 20},                              // at least ScreenRows - 5
+      {nullptr, 1000, 0, 642},                          // 65536 \ 102
+      {"22488", 500, 0, 100},                           // (22488 - 12288) \ 102
       {"14327", 1, lib::system::kOutOfStringSpace, 0},  // 20 items need 12288 + 2040 bytes
-      {"14328", 1, 0, 20},              //
+      {"14328", 1, 0, 20},                              //
       {"0", 1, lib::system::kOutOfStringSpace, 0},      //
   };
   for (const Case& c : cases) {
