@@ -145,7 +145,10 @@ ProcStatus MakeDirPath(std::string_view path, int16_t show) noexcept {
     if (dos::find_files(dir + "\\*.*", 0, found) == 0) return kOk;
     bool lost = false;
     ProcStatus result = kOk;
-    for (const std::string& level : path_levels(dir)) {
+    // Held in a variable: a loop over the temporary trips a false
+    // -Wfree-nonheap-object of GCC 12.
+    const std::vector<std::string> levels = path_levels(dir);
+    for (const std::string& level : levels) {
       result = make_level(level, show, lost);
       if (result != kOk) break;
     }

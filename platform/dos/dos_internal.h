@@ -40,7 +40,7 @@ DosState& state() noexcept;
 // A descriptor closed when it goes out of scope.
 class UniqueFd {
  public:
-  explicit UniqueFd(int fd = -1) noexcept : fd(fd) {}
+  explicit UniqueFd(int descriptor = -1) noexcept : fd(descriptor) {}
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() {

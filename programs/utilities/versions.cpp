@@ -37,7 +37,7 @@ namespace dos = platform::dos;
 using lib::system::NumText;
 using lib::system::TrimRight;
 
-constexpr const char* kModule = "TXULVERS";
+constexpr const char* kTraceName = "TXULVERS";
 
 enum class Kind { kState, kFederal, kModule, kCommon };
 struct Row {
@@ -237,16 +237,16 @@ void DisplayVersions(int16_t& asReport) noexcept {
     int16_t dc = 0;
     lib::system::ProcStatus rc = lib::data::OpenCloseDCFile(dc, dc_name, lib::data::kDCReadOnly);
     if (rc != 0) {
-      lib::ui::ProgramException("Error opening " + dc_name, rc, kModule);
+      lib::ui::ProgramException("Error opening " + dc_name, rc, kTraceName);
       return;
     }
     rc = lib::data::GetDCStateList(dc, 1, in.state_codes, in.state_names);
     if (rc != 0 && rc != -1) {
-      lib::ui::ProgramException("Error Reading States in " + dc_name, rc, kModule);
+      lib::ui::ProgramException("Error Reading States in " + dc_name, rc, kTraceName);
     } else {
       rc = lib::data::GetDCModuleList(dc, in.module_codes, in.module_names);
       if (rc != 0 && rc != -1)
-        lib::ui::ProgramException("Error Reading Modules in " + dc_name, rc, kModule);
+        lib::ui::ProgramException("Error Reading Modules in " + dc_name, rc, kTraceName);
     }
     (void)lib::data::OpenCloseDCFile(dc, dc_name, lib::data::kDCClose);
     // Element 0 of the lists is empty.
@@ -274,7 +274,7 @@ void DisplayVersions(int16_t& asReport) noexcept {
       ShowVersionsReport(rows);
     }
   } catch (...) {
-    (void)lib::system::ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    (void)lib::system::ModuleError(lib::system::kOutOfMemory, __LINE__, kTraceName);
   }
 }
 

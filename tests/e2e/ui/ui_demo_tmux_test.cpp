@@ -114,6 +114,6 @@ TEST_P(UiDemoTmux, ClientForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UiDemoTmux, ::testing::Values(Size{25, "   3"}, Size{50, "   3X"}),
-                         [](const auto& info) { return std::to_string(info.param.rows) + "rows"; });
+                         [](const auto& p) { return std::to_string(p.param.rows) + "rows"; });
 
 }  // namespace

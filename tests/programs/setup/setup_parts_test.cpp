@@ -52,7 +52,9 @@ TEST(SetupOption, TheCommandLineOrField198) {
     const programs::setup::SetupRequest r =
         programs::setup::ReadSetupOption(c.command, back, c.field198);
     EXPECT_EQ(r.usage, c.usage);
-    if (!c.usage) EXPECT_EQ(r.SetupSelect, c.select);
+    if (!c.usage) {
+      EXPECT_EQ(r.SetupSelect, c.select);
+    }
     EXPECT_EQ(back, c.returnAfter);
     EXPECT_EQ(programs::setup::GNHelpNo, c.helpNo);
   }

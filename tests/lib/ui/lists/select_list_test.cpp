@@ -104,7 +104,9 @@ TEST_F(SelectListTest, TypeAheadInASingleSelection) {
     EXPECT_EQ(SelectList(code, spec, "STATES", "", ""), c.result);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(spec.Current, c.current);
-    if (c.keys.size() == 4 && c.result == 0) EXPECT_EQ(entry_before_last, "MA");
+    if (c.keys.size() == 4 && c.result == 0) {
+      EXPECT_EQ(entry_before_last, "MA");
+    }
     ui_test::on_wait = nullptr;
   }
 }
@@ -149,7 +151,9 @@ TEST_F(SelectListTest, PagingThirtyItemsThroughTheWorkFile) {
     EXPECT_EQ(spec.Current, c.out_current);
     EXPECT_EQ(spec.CursorRow, c.out_row);
     EXPECT_EQ(first, c.first_row);
-    if (c.out_row == 1 && c.out_current == 30) EXPECT_EQ(second, "   ");  // past the end
+    if (c.out_row == 1 && c.out_current == 30) {
+      EXPECT_EQ(second, "   ");  // past the end
+    }
     ui_test::on_wait = nullptr;
   }
   EXPECT_EQ(reports(), "");
@@ -296,17 +300,17 @@ TEST_F(SelectListTest, HooksReplaceAndDropKeys) {
   EXPECT_EQ(pre_calls, 1);
 
   // The post-hook drops Esc: the list ignores it and Enter accepts.
-  SetSelectListHooks({nullptr, [](std::string&, SelectListSpec& spec, int16_t&) noexcept {
-                        if (spec.LastKey == 27) spec.LastKey = 0;
+  SetSelectListHooks({nullptr, [](std::string&, SelectListSpec& s, int16_t&) noexcept {
+                        if (s.LastKey == 27) s.LastKey = 0;
                       }});
   ui_test::keys = {kEsc, kEnter};
   EXPECT_EQ(SelectList(code, spec, "STATES", "", ""), 0);
   EXPECT_EQ(code, "AL");
 
   // Action 2: the hook's text is the code and the list ends.
-  SetSelectListHooks({[](std::string& text, SelectListSpec& spec, int16_t& action) noexcept {
+  SetSelectListHooks({[](std::string& text, SelectListSpec& s, int16_t& action) noexcept {
                         text = "ZZ";
-                        spec.LastKey = 0;
+                        s.LastKey = 0;
                         action = 2;
                       },
                       nullptr});
