@@ -10,7 +10,7 @@ FUZZ   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 
-.PHONY: test demo deps build build-asan bench fuzz clean
+.PHONY: test demo deps build build-asan bench fuzz tidy clean
 
 deps:
 	@tools/ensure-deps
@@ -36,6 +36,12 @@ demo: build
 
 bench: build
 	tools/bench $(BUILD)
+
+# clang-tidy's bugprone checks (.clang-tidy) over the sources (a minute or
+# so: not part of make test).
+tidy: build
+	tools/ensure-deps --tidy
+	tools/tidy $(BUILD)
 
 # The libFuzzer targets, built with clang in their own tree, each run for
 # FUZZ_SECONDS; what they find is kept in tests/fuzz/corpus/<name>/.

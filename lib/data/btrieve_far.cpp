@@ -57,7 +57,8 @@ void BtrieveCall(int16_t& op, int16_t& status, std::string& posBlock, void* data
   uint16_t len = static_cast<uint16_t>(dataLen);
   // The record manager takes the low 8 bits of the key number, on every
   // operation (0x101 is key 1; 0xFF is -1, the accelerated open).
-  const int key_byte = static_cast<int8_t>(static_cast<uint8_t>(keyNum & 0xFF));
+  const int low_byte = keyNum & 0xFF;
+  const int key_byte = low_byte >= 0x80 ? low_byte - 0x100 : low_byte;
   const int rc = g_record_manager(op, posBlock, static_cast<uint8_t*>(data), len, key, key_byte);
   dataLen = static_cast<int16_t>(len);
   status = static_cast<int16_t>(rc);

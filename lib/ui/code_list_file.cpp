@@ -95,7 +95,8 @@ void CodeListWindow::recreate(int32_t first, int16_t capacity) {
   const CodeListItem zero = decode_code_list_item("");
   Lower = first;
   Upper = first + std::max<int16_t>(capacity, 1) - 1;
-  Items.assign(static_cast<size_t>(Upper - Lower + 1), zero);
+  const int count = Upper - Lower + 1;
+  Items.assign(static_cast<size_t>(count), zero);
 }
 
 namespace code_list_detail {

@@ -205,7 +205,8 @@ void draw_help_page(int16_t file_no, const std::string& prefix, const HelpHeader
       PrintField(row, h.LeftCol, static_cast<int16_t>(h.Width + 2), 8, 0, "", text);
       const int line = top_line + i - 1;
       if (!ended && hit.Column > 0 && hit.Line == line && hit.Column <= h.Width) {
-        const auto room = static_cast<size_t>(h.Width - hit.Column + 1);
+        const int room_cols = h.Width - hit.Column + 1;
+        const auto room = static_cast<size_t>(room_cols);
         const std::string shown = hit.Text.substr(0, room);
         PrintField(row, static_cast<int16_t>(h.LeftCol + hit.Column),
                    static_cast<int16_t>(shown.size()), 7, 0, "", shown);

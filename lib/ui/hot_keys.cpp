@@ -72,7 +72,8 @@ void SetHotKey(std::string_view key, int16_t value, std::string_view label) noex
   // past every active one after it.
   for (int s = slot; s >= kFirstFreeSlot && s < kHotKeySlots; ++s) {
     HotKey& here = HotKeyTable[static_cast<size_t>(s)];
-    HotKey& next = HotKeyTable[static_cast<size_t>(s + 1)];
+    const int after = s + 1;
+    HotKey& next = HotKeyTable[static_cast<size_t>(after)];
     if (next.Value == 0) break;
     std::swap(here, next);
   }

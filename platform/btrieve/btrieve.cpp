@@ -269,7 +269,8 @@ int call(int op, std::string& pos_block, uint8_t* data, uint16_t& data_len, std:
     Call c;
     if (!decode_op(op, c.base, c.key_only, c.lock)) return kInvalidOp;
     // The record manager takes the key number as one signed byte.
-    key_no = static_cast<int8_t>(static_cast<uint8_t>(key_no & 0xFF));
+    key_no &= 0xFF;
+    if (key_no >= 0x80) key_no -= 0x100;
     const uint16_t cap = data != nullptr ? data_len : 0;
     switch (c.base) {
       case kOpen:

@@ -215,7 +215,8 @@ int change_dir(std::string_view path) noexcept {
     std::string host_dir;
     rc = detail::walk_dirs(p, p.parts.size(), host_dir);
     if (rc != 0) return rc;
-    detail::state().cur_dir[static_cast<size_t>(p.drive - 'A' + 1)] = p.parts;
+    const int drive_no = p.drive - 'A' + 1;
+    detail::state().cur_dir[static_cast<size_t>(drive_no)] = p.parts;
     return 0;
   } catch (...) {
     return 7;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -94,7 +95,7 @@ int64_t parse_seconds(std::string_view text) {
   char* end = nullptr;
   double s = std::strtod(copy.c_str(), &end);
   if (copy.empty() || end == nullptr || *end != '\0' || !(s >= 0) || s > 86400.0 * 365) return -1;
-  return static_cast<int64_t>(s * 1000.0 + 0.5);
+  return static_cast<int64_t>(std::llround(s * 1000.0));
 }
 
 // The CP437 keys of a quoted text written in UTF-8.

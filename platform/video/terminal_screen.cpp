@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -99,7 +100,7 @@ void add_restore_capability(const char* name) noexcept {
   if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
   size_t len = std::strlen(cap);
   if (restore_length + len >= sizeof restore_bytes) return;
-  std::memcpy(restore_bytes + restore_length, cap, len);
+  std::copy(cap, cap + len, restore_bytes + restore_length);
   restore_length += len;
 }
 

@@ -4,6 +4,7 @@
 // any length and with any record-length field. The reader never reads
 // past what the record manager handed back, always leaves the fixed part
 // at 166 bytes, and answers with a status.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,7 +37,7 @@ int fake_call(int op, std::string&, uint8_t* buffer, uint16_t& len, std::string&
     default: {
       if (stored.empty()) return 4;
       const size_t n = stored.size() < len ? stored.size() : len;
-      std::memcpy(buffer, stored.data(), n);
+      std::copy(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(n), buffer);
       len = static_cast<uint16_t>(n);
       return stored.size() > n ? 22 : 0;
     }

@@ -21,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   const int16_t length = static_cast<int16_t>(data[0] | (data[1] << 8));
   const int16_t mode = static_cast<int16_t>(data[2] % 8);
-  const int16_t colour_class = static_cast<int16_t>(static_cast<int8_t>(data[3]));
-  const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[4]));
-  const int16_t column = static_cast<int16_t>(static_cast<int8_t>(data[5]));
+  // Bytes 3 to 5 as signed bytes, so negative places are tried too.
+  auto signed_byte = [&](size_t i) {
+    return static_cast<int16_t>(data[i] >= 0x80 ? data[i] - 0x100 : data[i]);
+  };
+  const int16_t colour_class = signed_byte(3);
+  const int16_t row = signed_byte(4);
+  const int16_t column = signed_byte(5);
   std::string_view rest = fuzz::as_text(data + 6, size - 6);
   const size_t nul = rest.find('\0');
   const std::string_view picture = rest.substr(0, nul);

@@ -53,8 +53,9 @@ TEST(UiDemoHeadless, ASessionOnTwentyFiveRows) {
   EXPECT_TRUE(shows(box, " Outer "));
   EXPECT_TRUE(shows(box, " Inner "));
   EXPECT_NE(box.header.find("beeps 1"), std::string::npos) << box.header;
-  const Dump& before = r.dumps[static_cast<size_t>(error - 1)];
-  const Dump& after = r.dumps[static_cast<size_t>(error + 1)];
+  const size_t at = static_cast<size_t>(error);
+  const Dump& before = r.dumps[at - 1];
+  const Dump& after = r.dumps[at + 1];
   for (int row = 1; row < 22; ++row) {
     EXPECT_EQ(after.text[static_cast<size_t>(row)], before.text[static_cast<size_t>(row)]) << row;
     EXPECT_EQ(after.attrs[static_cast<size_t>(row)], before.attrs[static_cast<size_t>(row)]) << row;

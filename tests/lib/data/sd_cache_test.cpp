@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,7 +93,7 @@ class SDCache : public data_test::SDFixture {
     size_t size = 0;
     uint8_t* p = platform::memory::far_pointer(ems::kFrameSegment, offset, size);
     ASSERT_NE(p, nullptr);
-    std::memcpy(p, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), p);
   }
   static lib::data::SDFDirEntry entry(int16_t number) {
     int16_t free = 0;

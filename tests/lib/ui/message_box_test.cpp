@@ -45,7 +45,10 @@ TEST_F(MessageBoxTest, TwoLinesAndTheDefaultButton) {
   EXPECT_EQ(right, 44);
   auto at = [&](int r, int c, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += screen[static_cast<size_t>((r - 1) * 160 + (c - 1 + i) * 2)];
+    for (int i = 0; i < n; ++i) {
+      const int cell = (r - 1) * 160 + (c - 1 + i) * 2;
+      out += screen[static_cast<size_t>(cell)];
+    }
     return out;
   };
   EXPECT_EQ(at(10, 38, 5), "Hello");  // centred from left + W \ 2 - length \ 2

@@ -50,7 +50,8 @@ TEST_F(WindowsTest, FrameFillAndShadowCells) {
   fill_pattern();
   std::string before = screen_bytes();
   auto under = [&](int r, int col) {
-    return before[static_cast<size_t>((r - 1) * 160 + (col - 1) * 2)];
+    const int at = (r - 1) * 160 + (col - 1) * 2;
+    return before[static_cast<size_t>(at)];
   };
   int16_t w = 0;
   WindowOp(w, 4, 5, 10, 10, 30, "Hi");

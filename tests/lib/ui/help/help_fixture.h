@@ -73,7 +73,8 @@ struct Seen {
   std::string screen;             // the cells: character, attribute
   int16_t top_line = 0;
   uint8_t attr(int row, int col) const {
-    return static_cast<uint8_t>(screen[static_cast<size_t>((row - 1) * 160 + (col - 1) * 2 + 1)]);
+    const int at = (row - 1) * 160 + (col - 1) * 2 + 1;
+    return static_cast<uint8_t>(screen[static_cast<size_t>(at)]);
   }
 };
 
