@@ -347,4 +347,27 @@ struct HostCalls {
 HostCalls& host_calls() noexcept;
 void reset_host_calls() noexcept;
 
+// ------------------------------------------------------ host identity
+// What a DOS path is on the host, for a function that deletes folders:
+// two drive letters, or a symbolic link, can name one folder, so folders
+// are compared by device and inode, never by path text.
+struct HostIdentity {
+  bool exists = false;        // the name is there (a link counts, wherever it leads)
+  bool link = false;          // the name itself is a symbolic link (lstat)
+  bool through_link = false;  // a directory on the way, below the drive's root, is one
+  bool reachable = false;     // it leads to a file or folder beneath the drive's root
+  bool directory = false;     // ... and that is a directory
+  uint64_t device = 0;        // st_dev and st_ino of what it leads to
+  uint64_t inode = 0;
+};
+// 0, or resolve's errors (76 when a parent is missing, 68, 71, 64).
+[[nodiscard]] int host_identity(std::string_view path, HostIdentity& out) noexcept;
+// Whether the folder outer leads to is the folder inner leads to or holds
+// it at any depth, by the host's real parents: through links and whatever
+// drive letters name them. An inner that does not exist yet counts as
+// lying in its nearest existing parent. 0 with holds (false when outer is
+// no folder), or 64, 68, 71 for inner.
+[[nodiscard]] int host_is_or_holds(std::string_view outer, std::string_view inner,
+                                   bool& holds) noexcept;
+
 }  // namespace platform::dos
