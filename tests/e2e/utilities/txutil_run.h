@@ -28,8 +28,12 @@ struct Result {
 
 class TxUtil : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { install(); }
+
+  // Writes the installation afresh into an emptied scratch folder.
+  void install() {
     dir_ = demo_install::scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    more_drives_.clear();
     tools::mkinstall::InstallOptions options;
     options.dir = dir_.string();
     const char* build = std::getenv("TX_BUILD_DIR");
@@ -53,7 +57,7 @@ class TxUtil : public ::testing::Test {
     // the directory builders name them on a drive other than the system's
     // (F:\PTWK92, F:\PTLW92): the folder of C:\VELTAX.
     std::vector<std::string> env = {
-        "TXDRIVES=C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() + ",remote",
+        "TXDRIVES=C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() + ",remote" + more_drives_,
         "TXCURDIR=C:\\VELTAX\\PTPG92",
         "WSID=01",
         "PATH=/usr/bin:/bin",
@@ -84,6 +88,7 @@ class TxUtil : public ::testing::Test {
 
   fs::path dir_;
   fs::path c_;
+  std::string more_drives_;  // ";D=/host/dir" entries added to the drive map
 };
 
 }  // namespace txutil_run
