@@ -124,16 +124,25 @@ TEST_F(TxUtil, InterviewSheetsOfSeveralStates) {
   EXPECT_NE(log.find("0011  PTNY  LB"), std::string::npos);
 }
 
-// The log is told only about forms that were there and went: New Jersey
-// without interview sheets on the disk keeps its interview line.
-TEST_F(TxUtil, LogUpdatedOnlyForTheFormsDeleted) {
-  fs::remove(c_ / "VELTAX/PTLS92/PTNJI001.FRM");
-  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Enter}{F5}" + kOk);  // NJ
+// The log is told about every chosen kind whose forms are gone, also those
+// an earlier run deleted: a run killed between the deletion and its log
+// update left New Jersey's interview sheets gone and New York's forms
+// gone, and the log listing them. Choosing them again repairs the log.
+TEST_F(TxUtil, AStaleLogIsRepairedByTheNextRun) {
+  for (const char* f : {"PTNJI001.FRM", "PTNYI001.FRM", "PTNYI002.FRM", "TXNY2001.FRM",
+                        "TXNY2002.FRM"})
+    fs::remove(c_ / "VELTAX/PTLS92" / f);
+  const std::string stale = file("VELTAX/PTAX3100");
+  ASSERT_NE(stale.find("0011  PTNY  LB"), std::string::npos);
+  // NJ and NY, both options.
+  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Enter}{Enter}{F5}" + kOk);
   ends_on_menu_message(r);
   EXPECT_FALSE(has("VELTAX/PTLS92/TXNJ2001.FRM"));
   const std::string log = file("VELTAX/PTAX3100");
-  EXPECT_NE(log.find("0021  PTNJ  LI"), std::string::npos) << log;
-  EXPECT_EQ(log.find("PTNJ  LF"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PTNJ  L"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PTNY  L"), std::string::npos) << log;
+  EXPECT_NE(log.find("0014  PTNY01LB"), std::string::npos) << log;  // module lines stay
+  EXPECT_NE(log.find("0031  PTCT  LB"), std::string::npos) << log;
 }
 
 // One New York laser form is open on another workstation: it stays, the
