@@ -15,9 +15,8 @@ using detail::UniqueFd;
 // The components of host_path below root ("" for the root itself).
 std::vector<std::string> parts_below(const std::string& root, const std::string& host_path) {
   std::vector<std::string> parts;
-  const std::string base = root.empty() ? std::string() : root;
-  if (host_path.size() <= base.size() + 1) return parts;
-  const std::string rel = host_path.substr(base.size() + 1);
+  if (host_path.size() <= root.size() + 1) return parts;
+  const std::string rel = host_path.substr(root.size() + 1);
   for (size_t pos = 0; pos <= rel.size();) {
     size_t end = rel.find('/', pos);
     if (end == std::string::npos) end = rel.size();
@@ -40,7 +39,7 @@ int host_identity(std::string_view path, HostIdentity& out) noexcept {
     const int rc = resolve(path, r);
     if (rc != 0) return rc;
     const std::vector<std::string> parts = parts_below(r.host_root, r.host_path);
-    std::string prefix = r.host_root.empty() ? std::string() : r.host_root;
+    std::string prefix = r.host_root;
     for (size_t i = 0; i < parts.size(); ++i) {
       prefix += "/" + parts[i];
       struct stat st {};
