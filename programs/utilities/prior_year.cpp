@@ -198,18 +198,25 @@ std::string PriorYearRefusal(const std::string& prior) noexcept {
 }
 
 // A directory that is a symbolic link, or is reached through one, is
-// refused (70) with nothing deleted: its files are not its own. A file of
-// the directory that is itself a link loses only the link; the file it
-// leads to keeps its attributes.
+// refused (70) with nothing deleted: its files are not its own. So is one
+// that stops being the folder it was while its files are deleted (a link
+// put in its place). A file of the directory that is itself a link loses
+// only the link; the file it leads to keeps its attributes.
 ProcStatus RemoveDir(const std::string& dir) noexcept {
   try {
     if (dir.empty()) return -1;
     dos::HostIdentity id;
-    if (dos::host_identity(dir, id) == 0 && (id.link || id.through_link))
-      return TraceError(70, __LINE__, kModule);
+    const bool known = dos::host_identity(dir, id) == 0;
+    if (known && (id.link || id.through_link)) return TraceError(70, __LINE__, kModule);
+    auto same_folder = [&dir, &id]() {
+      dos::HostIdentity now;
+      return dos::host_identity(dir, now) == 0 && !now.link && !now.through_link &&
+             now.device == id.device && now.inode == id.inode;
+    };
     std::vector<dos::FoundEntry> found;
-    if (dos::find_files(dir + "\\*.*", 0, found) == 0) {
+    if (known && dos::find_files(dir + "\\*.*", 0, found) == 0) {
       for (const dos::FoundEntry& e : found) {
+        if (!same_folder()) return TraceError(70, __LINE__, kModule);
         const std::string file = dir + "\\" + e.name;
         dos::HostIdentity f;
         const bool link = dos::host_identity(file, f) == 0 && f.link;

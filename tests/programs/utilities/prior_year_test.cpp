@@ -2,6 +2,9 @@
 // removal beside this year's system on the same root, a root of its own
 // that goes whole, one that holds something else and stays, refusals for
 // directories that must not be removed, and Cancel.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -299,6 +302,40 @@ TEST_F(PriorYear, ALinkedFileLosesOnlyItsLink) {
   EXPECT_TRUE(ever_showed("C:\\VELTAX\\PTPG91 (error 75)"));
   EXPECT_EQ(journal_lines(), 0);
   EXPECT_TRUE(keys().empty());
+}
+
+// Last year's data directory is swapped for a link to this year's while
+// its files are being deleted (after the first): the deletion stops there,
+// and this year's files of the same names stay.
+fs::path g_data91;
+bool g_swapped = false;
+int swap_after_first_unlink(int dir, const char* name, int flags) {
+  const int rc = ::unlinkat(dir, name, flags);
+  if (!g_swapped && std::string_view(name) == "BEACM.BTV") {
+    g_swapped = true;
+    fs::rename(g_data91, g_data91.string() + ".OLD");
+    fs::create_directory_symlink("PTDT92", g_data91);
+  }
+  return rc;
+}
+
+TEST_F(PriorYear, ADirectorySwappedForALinkMidWayIsLeft) {
+  g_data91 = host("VELTAX/PTDT91");
+  g_swapped = false;
+  ASSERT_TRUE(has("VELTAX/PTDT92/BESMI.BTV"));
+  platform::dos::host_calls().unlink = [](int dir, const char* name) {
+    return swap_after_first_unlink(dir, name, 0);
+  };
+  keys().assign({kTab, kEnter, kEnter});
+  ASSERT_EQ(RemovePriorYear(), 0);
+  platform::dos::reset_host_calls();
+  ASSERT_TRUE(g_swapped);
+  EXPECT_TRUE(has("VELTAX/PTDT92/BESMI.BTV"));
+  EXPECT_TRUE(has("VELTAX/PTDT92/BEACM.BTV"));
+  EXPECT_TRUE(has("VELTAX/PTDT91.OLD/BESMI.BTV"));
+  EXPECT_TRUE(fs::is_symlink(g_data91));
+  EXPECT_TRUE(ever_showed("C:\\VELTAX\\PTDT91 (error 70)"));
+  EXPECT_EQ(journal_lines(), 0);
 }
 
 // A hidden file left in last year's data directory (a name DOS cannot
