@@ -129,8 +129,8 @@ TEST_F(TxUtil, InterviewSheetsOfSeveralStates) {
 // update left New Jersey's interview sheets gone and New York's forms
 // gone, and the log listing them. Choosing them again repairs the log.
 TEST_F(TxUtil, AStaleLogIsRepairedByTheNextRun) {
-  for (const char* f : {"PTNJI001.FRM", "PTNYI001.FRM", "PTNYI002.FRM", "TXNY2001.FRM",
-                        "TXNY2002.FRM"})
+  for (const char* f :
+       {"PTNJI001.FRM", "PTNYI001.FRM", "PTNYI002.FRM", "TXNY2001.FRM", "TXNY2002.FRM"})
     fs::remove(c_ / "VELTAX/PTLS92" / f);
   const std::string stale = file("VELTAX/PTAX3100");
   ASSERT_NE(stale.find("0011  PTNY  LB"), std::string::npos);

@@ -25,9 +25,9 @@ class Identity : public dos_test::DosDrives {
     fs::create_directory_symlink(root_ / "outside", c_ / "TAX/OUT");
     fs::create_directory_symlink("TAX", c_ / "ALIAS");
     fs::create_directory_symlink(c_, root_ / "l");
-    ASSERT_EQ(set_drive_map("C=" + c_.string() + ";D=" + d_.string() +
-                            ";L=" + (root_ / "l").string()),
-              0);
+    ASSERT_EQ(
+        set_drive_map("C=" + c_.string() + ";D=" + d_.string() + ";L=" + (root_ / "l").string()),
+        0);
   }
 };
 
@@ -78,15 +78,15 @@ TEST_F(Identity, IsOrHoldsByTheRealFolders) {
       {"C:\\TAX", "C:\\TAX\\DATA", true},
       {"C:\\TAX\\DATA", "C:\\TAX\\DATA", true},
       {"C:\\TAX\\DATA", "C:\\TAX", false},
-      {"C:\\TAX\\OLD", "C:\\TAX\\DATA", true},      // a link to it
+      {"C:\\TAX\\OLD", "C:\\TAX\\DATA", true},  // a link to it
       {"C:\\TAX\\DATA", "C:\\TAX\\OLD", true},
-      {"L:\\TAX", "C:\\TAX\\DATA", true},           // another drive letter of the folder
+      {"L:\\TAX", "C:\\TAX\\DATA", true},  // another drive letter of the folder
       {"C:\\ALIAS", "L:\\TAX\\DATA", true},
       {"C:\\", "L:\\TAX", true},
-      {"D:\\", "C:\\TAX", false},                   // a disk of its own
+      {"D:\\", "C:\\TAX", false},                        // a disk of its own
       {"C:\\TAX\\DATA", "C:\\TAX\\DATA\\NEW\\X", true},  // not made yet: where it would be
       {"C:\\TAX\\DATA", "C:\\TAX\\NEW", false},
-      {"C:\\TAX\\NEW", "C:\\TAX\\NEW\\X", false},   // the outer is no folder
+      {"C:\\TAX\\NEW", "C:\\TAX\\NEW\\X", false},  // the outer is no folder
       {"C:\\TAX\\OUT", "C:\\TAX", false},
   };
   for (const Case& c : cases) {

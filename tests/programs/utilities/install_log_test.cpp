@@ -232,8 +232,8 @@ TEST_F(UpdateLog, AFailedUpdateIsReportedAndTheNextRunRepairsTheLog) {
   const std::string ext_f5 = std::string(1, '\0') + static_cast<char>(63);
   // Both options, F5; the states list starts on FD: two down to NY,
   // marked; F5; OK in the warning.
-  const std::vector<std::string> run_keys = {"X",      kTab,   "X",    ext_f5, ext_down, ext_down,
-                                             kEnter,   ext_f5, kTab,   kEnter};
+  const std::vector<std::string> run_keys = {"X",      kTab,   "X",    ext_f5, ext_down,
+                                             ext_down, kEnter, ext_f5, kTab,   kEnter};
   const std::string before = log();
   platform::dos::host_calls().write = &eio_write;
   keys().assign(run_keys.begin(), run_keys.end());

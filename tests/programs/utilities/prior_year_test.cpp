@@ -106,7 +106,7 @@ TEST_F(PriorYear, ARootOfItsOwnGoesWholeOrStays) {
 TEST_F(PriorYear, TheBatchFileGoesOnlyFromADriveWithoutThisYearsSystem) {
   enum Disk { kOwn, kSame, kLinked };
   for (Disk disk : {kOwn, kSame, kLinked}) {
-    SCOPED_TRACE(disk == kOwn ? "D: a disk of its own"
+    SCOPED_TRACE(disk == kOwn    ? "D: a disk of its own"
                  : disk == kSame ? "D: names C:'s disk"
                                  : "D: a host link to C:'s folder");
     const bool same_disk = disk != kOwn;
@@ -189,8 +189,9 @@ TEST_F(PriorYear, RefusesDirectoriesThatMustNotBeRemoved) {
     const char* dir;
     const char* again;
   };
-  for (const Field& f : {Field{66, "\\PTLS91", "\\PTLS92"}, Field{82, "\\LASR91", "\\LASR92"},
-                         Field{73, "\\PTDT91\\LW", "\\PTLW92"}, Field{54, "\\PTDT91", "\\PTDT92"}}) {
+  for (const Field& f :
+       {Field{66, "\\PTLS91", "\\PTLS92"}, Field{82, "\\LASR91", "\\LASR92"},
+        Field{73, "\\PTDT91\\LW", "\\PTLW92"}, Field{54, "\\PTDT91", "\\PTDT92"}}) {
     SCOPED_TRACE(f.dir);
     lib::system::PutSysField(f.n, f.dir, "");
     EXPECT_NE(PriorYearRefusal("C:\\VELTAX\\PTPG91"), "");
@@ -213,8 +214,10 @@ std::string tree(const fs::path& top) {
   for (const auto& e : fs::recursive_directory_iterator(top)) {
     if (e.path().filename() == "journal.txt") continue;
     out += e.path().string();
-    if (e.is_symlink()) out += " -> " + fs::read_symlink(e.path()).string();
-    else if (e.is_regular_file()) out += " " + std::to_string(e.file_size());
+    if (e.is_symlink())
+      out += " -> " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file())
+      out += " " + std::to_string(e.file_size());
     out += "\n";
   }
   return out;
