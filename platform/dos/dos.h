@@ -26,9 +26,12 @@
 // file holds an OFD read lock (fcntl F_OFD_SETLK, F_RDLCK) on byte 0 of
 // "<host name>-lock" until it is closed. DOS delete, rename and copy probe
 // that byte with a write lock and refuse with 70 while it is held, or while
-// "<host name>-journal" is not empty (a hot journal); copy releases the
-// probe at once, delete and rename keep it until the file is gone or has
-// moved (an open meanwhile answers 85), and take the companions along.
+// "<host name>-journal" is live: not empty, and a journal that a rollback
+// would still play back, as the record manager judges it (set_journal_judge
+// below; a journal its test ignores, such as one whose writer died before
+// syncing it, is not live); copy releases the probe at once, delete and
+// rename keep it until the file is gone or has moved (an open meanwhile
+// answers 85), and take the companions along.
 #pragma once
 
 #include <cstdint>
@@ -163,7 +166,7 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 // the file is open anywhere else, replace_file and COPY onto a file while
 // an open denies writing, COPY from a file while an open denies reading.
 // delete_file: 0, 53, 70 (read-only, or a record-manager file that another
-// process holds open or whose journal is hot), 76. Companion files of a
+// process holds open or whose journal is live), 76. Companion files of a
 // record-manager file (its journal and lock file) go with it. Wildcards in
 // the name delete every normal file that matches (53 when none does); a
 // file that cannot be deleted leaves the others deleted and gives its error.
@@ -184,6 +187,13 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 [[nodiscard]] int replace_file(std::string_view path, std::string_view bytes) noexcept;
 // Size of a file: 0, 53, 76.
 [[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
+
+// Whether the journal beside a record-manager file (its host path given)
+// is live is the record manager's to say: it installs its judge here
+// (platform::btrieve::attach_to_dos, run at every program's start);
+// nullptr removes it. Without one, a journal that is not empty is live.
+using JournalJudge = bool (*)(const std::string& host_path) noexcept;
+void set_journal_judge(JournalJudge judge) noexcept;
 
 // ---------------------------------------------------- file channels
 // The run time's numbered files (OPEN ... AS #n). Channels belong to the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/dos/dos_devices.h"
@@ -50,32 +51,50 @@ std::vector<std::string> companions_of(const std::string& root, const std::strin
   return out;
 }
 
+namespace {
+
+std::atomic<JournalJudge> journal_judge{nullptr};
+
+// A journal that is not empty is live unless the record manager, asked,
+// finds that a rollback has nothing in it to play back.
+bool journal_live(const std::string& root, const std::string& host_path) {
+  struct stat st {};
+  const std::string journal = host_path + "-journal";
+  if (stat_beneath(root, journal, st) != 0 || st.st_size == 0) return false;
+  const JournalJudge judge = journal_judge.load();
+  return judge == nullptr || judge(host_path);
+}
+
+}  // namespace
+
 // The contract with platform/btrieve (see dos.h): every open of a record-
 // manager file holds an OFD read lock on byte 0 of "<host name>-lock". A
 // write-lock probe there fails while any process has the file open. With
 // hold, a probe that got the lock keeps it in *hold, so no open comes in
-// before the caller has deleted or moved the file.
+// before the caller has deleted or moved the file. The journal is judged
+// while the probe holds the byte (where the lock file can be written): no
+// open can begin a transaction meanwhile.
 bool record_manager_busy(const std::string& root, const std::string& host_path, UniqueFd* hold) {
-  struct stat st {};
-  const std::string journal = host_path + "-journal";
-  if (stat_beneath(root, journal, st) == 0 && st.st_size > 0) return true;  // hot journal
   const std::string lock = host_path + "-lock";
   // Opened directly, not through host_calls(): a probe, never a failure.
   int fd = probe_beneath(root, lock, O_RDWR);
   const bool writable = fd >= 0;
   if (fd < 0) fd = probe_beneath(root, lock, O_RDONLY);  // read-only media
-  if (fd < 0) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
   bool busy = false;
-  if (writable) {
-    busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
-  } else {
-    busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  if (fd >= 0) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    if (writable) {
+      busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
+    } else {
+      busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    }
   }
+  if (!busy) busy = journal_live(root, host_path);
+  if (fd < 0) return busy;
   if (writable && !busy && hold != nullptr) {
     hold->reset(fd);
     return false;
@@ -326,6 +345,10 @@ int file_length(std::string_view path, int64_t& bytes) noexcept {
   } catch (...) {
     return 7;
   }
+}
+
+void set_journal_judge(JournalJudge judge) noexcept {
+  detail::journal_judge.store(judge);
 }
 
 }  // namespace platform::dos

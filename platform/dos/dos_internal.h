@@ -167,9 +167,10 @@ bool companion_base(const std::string& name, std::string& base);
 // Companion host files of host_path that exist beside it.
 std::vector<std::string> companions_of(const std::string& root, const std::string& host_path);
 // True while another process holds the record-manager file open (an OFD
-// read lock on byte 0 of "<host name>-lock") or its journal is hot. When
-// it is not, and hold is given, *hold keeps the lock file's byte 0 locked
-// for writing (opens answer 85) until it is closed.
+// read lock on byte 0 of "<host name>-lock") or its journal is live (see
+// set_journal_judge in dos.h). When it is not, and hold is given, *hold
+// keeps the lock file's byte 0 locked for writing (opens answer 85) until
+// it is closed.
 bool record_manager_busy(const std::string& root, const std::string& host_path,
                          UniqueFd* hold = nullptr);
 // unlink and rename of one host file beneath root, through host_calls().

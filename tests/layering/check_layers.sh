@@ -8,7 +8,8 @@
 #   lib/data never includes lib/ui or lib/print;
 #   lib/print never includes lib/ui (the screen installs its dialogs);
 #   platform/dos never includes platform/ports (ports installs the
-#   device services into dos);
+#   device services into dos) or platform/btrieve (which links dos, and
+#   installs its journal judge into it);
 #   <ncurses.h>, <sqlite3.h> and <sys/xattr.h> appear only in .cpp files
 #   under platform/.
 set -u
@@ -32,6 +33,8 @@ while IFS= read -r hit; do report "lib/print includes lib/ui: $hit"; done < <(
   grep -rnE '#include +"lib/ui/' lib/print 2>/dev/null)
 while IFS= read -r hit; do report "platform/dos includes platform/ports: $hit"; done < <(
   grep -rnE '#include +"platform/ports/' platform/dos 2>/dev/null)
+while IFS= read -r hit; do report "platform/dos includes platform/btrieve: $hit"; done < <(
+  grep -rnE '#include +"platform/btrieve/' platform/dos 2>/dev/null)
 while IFS= read -r hit; do report "host library header outside a platform .cpp: $hit"; done < <(
   grep -rnE '#include +[<"](ncurses|ncursesw/ncurses|curses|sqlite3|sys/xattr)\.h[>"]' \
     lib programs tools platform --include='*.h' --include='*.hpp' --include='*.cpp' 2>/dev/null |

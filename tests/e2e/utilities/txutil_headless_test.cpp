@@ -1,5 +1,6 @@
 // TXUTIL headless: each function from its command line, what the
 // operator sees and what is left on the disk afterwards.
+#include <fstream>
 #include <string>
 
 #include "platform/btrieve/btrieve.h"
@@ -85,6 +86,19 @@ TEST_F(TxUtil, ConsolidationListHeldOpenByAnotherWorkstation) {
   ends_on_menu_message(r);
   EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV"));
   EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV-lock"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/BECON02.BTV"));
+}
+
+// A journal left beside the list by a writer that died before it synced
+// it (its header still zero) is one SQLite ignores: it keeps nothing, and
+// the list goes with it.
+TEST_F(TxUtil, ConsolidationListWithADeadJournalIsDeleted) {
+  std::ofstream(c_ / "VELTAX/PTWK92/BECON01.BTV-journal", std::ios::binary)
+      << std::string(4096, '\0');
+  const Result r = run({"401"}, "{Tab}{Tab}{Tab}\"X\"{F5}");
+  ends_on_menu_message(r);
+  EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV-journal"));
   EXPECT_TRUE(has("VELTAX/PTWK92/BECON02.BTV"));
 }
 

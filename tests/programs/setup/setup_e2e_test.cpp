@@ -421,6 +421,34 @@ TEST_F(SetupInstall, TheFirstReadAsksToRetryWhileTheFirstRecordIsLocked) {
   EXPECT_EQ(first.finish(), 0);
 }
 
+// Workstation 02 finds the firm file missing and asks whether to create
+// it; while the question is open, workstation 01 creates the file, adds a
+// firm and leaves. 02's answer then opens the file 01 made, firm and all:
+// it is never made again empty.
+TEST_F(SetupInstall, AFileAnotherWorkstationMadeWhileTheQuestionWasOpenIsKept) {
+  const std::string hold = repeat("{Home}", 100);  // waits at the question
+  const fs::path keys = write_keys("second", hold + "{Enter}\"0001\"{F5}{Esc}{Esc}");
+  HeldRun second(*this, dir_ / "second.fifo");
+  ASSERT_TRUE(second.start({(system_dir() / "TXSETUP.EXE").string(), "-F"},
+                           env("02", keys.string(), (dir_ / "second.fifo").string()),
+                           dir_ / "second.out"));
+  ASSERT_TRUE(second.read_until("Data file does not yet exist, do you wish to create it?"));
+
+  const SetupRun first = run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") +
+                                         "{Esc}");
+  ASSERT_EQ(first.rc, 0) << first.output;
+  ASSERT_TRUE(any_shows(first, "Data file does not yet exist, do you wish to create it?"));
+
+  ASSERT_TRUE(second.read_until("^PgDn")) << second.seen();  // the key form, on the file
+  ASSERT_TRUE(second.read_until("ACME TAX")) << second.seen();  // firm 0001 read back
+  EXPECT_EQ(second.finish(), 0);
+  EXPECT_EQ(second.seen().find("Error opening data file"), std::string::npos);
+  const std::vector<std::string> pf =
+      records_of(dir_ / "inst/c", "C:\\VELTAX\\PTPG92\\PTFSPF32.BTV", 256);
+  ASSERT_EQ(pf.size(), 1u);
+  EXPECT_EQ(pf[0].substr(0, 13), "F0001ACME TAX");
+}
+
 // F1 opens help topic GN001 for firms, GN002 for preparers; the entity
 // editor has no help number and no F1.
 TEST_F(SetupInstall, F1ShowsTheTopicOfTheEditorRun) {
