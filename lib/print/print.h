@@ -116,7 +116,7 @@ void SetPageHeaderVariant(PageHeaderVariant variant) noexcept;
 // file closed and the state reset. Starting a report also clears the
 // status of a failed one before it.
 void ReportControl(int16_t& mode, int16_t& separator, int16_t& widthCode, ReportHeading& heading,
-                   std::string& fileName, int16_t& entryCount) noexcept;
+                   std::string& fileName, int32_t& entryCount) noexcept;
 // Adds one entry: "|" starts a new line (10 at most); an entry that
 // begins with a form feed ends the page.
 void ReportLine(const std::string& text) noexcept;
