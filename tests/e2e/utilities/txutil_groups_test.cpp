@@ -87,6 +87,22 @@ TEST_F(TxUtil, MissingEntityFileOnANetworkDriveAsksToo) {
   EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
 }
 
+// A drive whose work directory does not exist has no work files: the
+// empty scan's message, the cursor back on the drive field, not a sort
+// error that reads as a full disk.
+TEST_F(TxUtil, ADriveWithoutTheWorkDirectoryHasNoWorkFiles) {
+  fs::create_directories(dir_ / "g");
+  const std::string drives =
+      "TXDRIVES=C=" + c_.string() + ";G=" + (dir_ / "g").string();
+  const Result r = run({"401"}, "\"X\"{F5} \"G\"{Tab}{Enter}{Esc}", {drives});
+  ends_on_menu_message(r);
+  const int w = find_dump(r.dumps, "No work files exist on G.");
+  ASSERT_GE(w, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "Please enter another drive."));
+  EXPECT_LT(find_dump(r.dumps, "Error Sorting List"), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+}
+
 // A full list of 32,767 groups: ACM, SMI and 32,765 more, one work file
 // each. The first group in key order ("000") is marked and deleted; the
 // walk over the list reaches its last item and stops there.
