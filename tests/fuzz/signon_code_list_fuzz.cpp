@@ -4,7 +4,8 @@
 // file keyed by element, or by code and element when the first byte is
 // odd. Promises: the reopen counts the records and tells the two kinds
 // apart; every item reads back with its code of 12 characters in the
-// order of the file's key; a find on a sorted list gives a position whose
+// order of the file's key, or, where the file cannot give an item the list
+// counts, answers 62; a find on a sorted list gives a position whose
 // item has that code, or 0; a delete lowers the count by at most one; a
 // read past the last item answers -2; freeing removes the work file.
 #include <cstddef>
@@ -18,7 +19,9 @@
 #include "lib/data/btrieve_far.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
+#include "lib/system/status.h"
 #include "lib/ui/code_list.h"
+#include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
 #include "programs/signon/code_list_btrieve.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -46,6 +49,9 @@ bool set_up() {
   if (lib::system::WriteSysCtlFile("PTFDSC01", lib::system::ChainCommon.SysCtlRecord) != 0)
     return false;
   programs::signon::InstallCodeListEngine();
+  // A load's error box is closed at once.
+  lib::ui::ui_host.wait_key = []() noexcept { return std::string("\r"); };
+  lib::ui::ui_host.beep = []() noexcept {};
   return true;
 }
 
@@ -98,10 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> codes;
     for (int16_t e = 1; e <= count; ++e) {
       n = e;
-      FUZZ_CHECK(call(kCLGet, table, n, code) == 0);
+      const ProcStatus got = call(kCLGet, table, n, code);
+      // A list in order of arrival reads by element number from e on:
+      // records numbered below 1 leave items the list counts that the file
+      // cannot give, and those answer 62, never a blank item.
+      if (!sorted && got == lib::system::kInputPastEnd) {
+        FUZZ_CHECK(code.empty());
+        continue;
+      }
+      FUZZ_CHECK(got == 0);
       FUZZ_CHECK(code.size() == static_cast<size_t>(kCodeBytes));
       codes.push_back(code);
     }
+    FUZZ_CHECK(!codes.empty() || !sorted);
+    if (codes.empty()) codes.push_back(std::string(kCodeBytes, ' '));
     if (sorted) {
       for (size_t i = 1; i < codes.size(); ++i) FUZZ_CHECK(codes[i - 1] <= codes[i]);
       std::string wanted = codes[codes.size() / 2];
