@@ -75,8 +75,9 @@ const PrintDialogs& print_dialogs() noexcept;
 // strings (changed to "D"). Returns 0, -1 (the operator stopped after a
 // print error), or the error number of the failing step (68, with "No
 // printer selected" on the message line, when no slot is selected and no
-// device is named). A close whose job the host could not deliver returns
-// that error and shows "Print job not delivered: " + device + ", ERR = n"
+// device is named). An open of a device that fails (a print program that
+// cannot start), and a close whose job the host could not deliver, return
+// that error and show "Print job not delivered: " + device + ", ERR = n"
 // on the message line. Trace name "TXPRSETP(SetPrinter)".
 [[nodiscard]] ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi,
                                     std::string& device, int16_t& action) noexcept;

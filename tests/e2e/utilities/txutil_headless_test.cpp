@@ -38,6 +38,42 @@ TEST_F(TxUtil, VersionsReportInTheViewer) {
   EXPECT_FALSE(has("VELTAX/PTWK92/WKVERS01.SCR"));  // the view file goes afterwards
 }
 
+// A print program that cannot start (68 at the open) or that fails (25 at
+// the close): F7 in the report viewer and Print in the help viewer each
+// say once that the job was not delivered, instead of passing silently
+// for printed.
+TEST_F(TxUtil, APrintJobNotDeliveredIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+    const char* target;
+    const char* message;
+  };
+  const char* viewer = "{F7}{Esc}";
+  const char* help = "{F1}{Tab}{Tab}{Enter}{Esc}{Esc}";
+  const char* not_there = "pipe:no-such-lp -d office";
+  // Reads the whole job, then fails (no line matches): the failure shows
+  // at the close, never as a write to a program gone.
+  const char* fails = "pipe:grep -q XYZZY-IN-NO-REPORT";
+  const Case cases[] = {
+      {"report viewer, no program", {"D"}, viewer, not_there, "LPT1, ERR =  68"},
+      {"help viewer, no program", {"406"}, help, not_there, "LPT1, ERR =  68"},
+      {"report viewer, program fails", {"D"}, viewer, fails, "LPT1, ERR =  25"},
+      {"help viewer, program fails", {"406"}, help, fails, "LPT1, ERR =  25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args, c.keys, {"SYSOPEN=LPT1", std::string("TXLPT1=") + c.target});
+    ends_on_menu_message(r);
+    int shown = 0;
+    for (const Dump& d : r.dumps)
+      shown += shows(d, std::string("PRINT JOB NOT DELIVERED: ") + c.message) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_LT(find_dump(r.dumps, "PROGRAM EXCEPTION"), 0);
+  }
+}
+
 TEST_F(TxUtil, NoFunctionRunsNothing) {
   for (const char* line : {"d", "", "123", "x406"}) {
     SCOPED_TRACE(line);
