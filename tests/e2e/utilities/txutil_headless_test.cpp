@@ -233,6 +233,22 @@ TEST_F(TxUtil, PriorYearRemovedAndTheLogProgramRunOnce) {
   EXPECT_NE(journal.find("TXSYCL92.EXE C:\\"), std::string::npos) << journal;
 }
 
+// Tax year 00: last year's system is that of 99, one year before across
+// the century; it is offered for removal and removed.
+TEST_F(TxUtil, PriorYearAcrossTheCentury) {
+  std::string record = file("VELTAX/PTPG92/PTFDSC01");
+  record.replace(8 * 10, 10, "00        ");
+  record.replace(68 * 10, 10, "\\PTPG99   ");
+  std::ofstream(c_ / "VELTAX/PTPG92/PTFDSC01", std::ios::binary) << record;
+  fs::rename(c_ / "VELTAX/PTPG91", c_ / "VELTAX/PTPG99");
+  const Result r = run({"408"}, "{Tab}{Enter}");
+  ends_on_menu_message(r);
+  EXPECT_LT(find_dump(r.dumps, "is not of a year before"), 0);
+  EXPECT_GE(find_dump(r.dumps, "*********** WARNING ************"), 0);
+  EXPECT_FALSE(has("VELTAX/PTPG99"));
+  EXPECT_TRUE(has("VELTAX/PTPG92/TXUTIL.EXE"));
+}
+
 // The control file names this year's system, or the drive's root, as
 // last year's: refused with an error box before any question, nothing
 // deleted, no log program.
