@@ -5,9 +5,10 @@
 // odd. Promises: the reopen counts the records and tells the two kinds
 // apart; every item reads back with its code of 12 characters in the
 // order of the file's key, or, where the file cannot give an item the list
-// counts, answers 62; a find on a sorted list gives a position whose
-// item has that code, or 0; a delete lowers the count by at most one; a
-// read past the last item answers -2; freeing removes the work file.
+// counts, answers 62 (and so may a delete, which reads the window again);
+// a find on a sorted list gives a position whose item has that code, or
+// 0; a delete lowers the count by at most one; a read past the last item
+// answers -2; freeing removes the work file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t count = list.Count;
     FUZZ_CHECK(count > 0);
     std::vector<std::string> codes;
+    bool unreadable = false;
     for (int16_t e = 1; e <= count; ++e) {
       n = e;
       const ProcStatus got = call(kCLGet, table, n, code);
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // cannot give, and those answer 62, never a blank item.
       if (!sorted && got == lib::system::kInputPastEnd) {
         FUZZ_CHECK(code.empty());
+        unreadable = true;
         continue;
       }
       FUZZ_CHECK(got == 0);
@@ -128,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     n = static_cast<int16_t>(count + 1);
     FUZZ_CHECK(call(kCLGet, table, n, code) == kCLNoItem);
     std::string first = codes.front();
-    FUZZ_CHECK(call(kCLDelete, table, n, first) == 0);
+    // The window is read again after a delete, and meets such items too.
+    const ProcStatus deleted = call(kCLDelete, table, n, first);
+    FUZZ_CHECK(deleted == 0 || (unreadable && deleted == lib::system::kInputPastEnd));
     FUZZ_CHECK(list.Count == count - 1 || list.Count == count);
   }
   table = 1;
