@@ -217,8 +217,8 @@ ProcStatus RunDeleteLaserForms() noexcept {
       std::string code, mark, desc;
       int16_t count = 0;
       (void)lib::ui::SetCodeList(lib::ui::kCLCount, code, mark, desc, count, table);
-      for (int16_t i = 1; i <= count; ++i) {
-        int16_t n = i;
+      for (int32_t i = 1; i <= count; ++i) {  // a full list has 32,767 items
+        auto n = static_cast<int16_t>(i);
         if (lib::ui::SetCodeList(lib::ui::kCLGet, code, mark, desc, n, table) != 0) break;
         if (mark.empty() || mark[0] != lib::ui::kMarkOn) continue;
         delete_state(code.substr(0, 2), interview, laser, product, y);

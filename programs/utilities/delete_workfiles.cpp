@@ -199,8 +199,10 @@ ProcStatus GetWorkfileOptions(std::string& drive, std::vector<std::string>& grou
       (void)lib::ui::SetCodeList(lib::ui::kCLMarkedCount, code, mark, desc, marked, table);
       groups.assign(1, "");
       ProcStatus rc = 0;
-      for (int16_t i = 1; i <= count; ++i) {
-        int16_t n = i;
+      // 32 bits: a full list has 32,767 groups, where a 16-bit counter
+      // would wrap past the last one.
+      for (int32_t i = 1; i <= count; ++i) {
+        auto n = static_cast<int16_t>(i);
         rc = lib::ui::SetCodeList(lib::ui::kCLGet, code, mark, desc, n, table);
         if (rc == 0 && !mark.empty() && mark[0] == lib::ui::kMarkOn)
           groups.push_back(TrimRight(code));

@@ -138,6 +138,14 @@ std::string with_chars(std::string text, size_t from, const std::string& chars) 
   return text.replace(from - 1, chars.size(), chars);
 }
 
+// Whether the two-digit year `earlier` lies 1 to 49 years before `year`,
+// counted across the century: in tax year 00 the year 99 is the one
+// before. Both are two digits.
+bool year_before(const std::string& earlier, const std::string& year) {
+  const int back = (std::stoi(year) - std::stoi(earlier) + 100) % 100;
+  return back >= 1 && back <= 49;
+}
+
 // Removes dir and shows its name; a directory that is still there
 // afterwards goes into left, with the error that stopped it.
 void remove_and_show(const std::string& dir, std::vector<std::string>& left) {
@@ -176,7 +184,7 @@ std::string PriorYearRefusal(const std::string& prior) noexcept {
              "PGyy: " + lib::system::PrintableText(prior);
     }
     if (!lib::data::ValidPatternValue(lib::data::PatternValue::kYear, year) ||
-        p.substr(14, 2) >= year) {
+        !year_before(p.substr(14, 2), year)) {
       return "The previous year's directory|" + p + "|is not of a year before " +
              lib::system::PrintableText(year) + ".";
     }

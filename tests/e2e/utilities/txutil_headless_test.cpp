@@ -39,6 +39,42 @@ TEST_F(TxUtil, VersionsReportInTheViewer) {
   EXPECT_FALSE(has("VELTAX/PTWK92/WKVERS01.SCR"));  // the view file goes afterwards
 }
 
+// A print program that cannot start (68 at the open) or that fails (25 at
+// the close): F7 in the report viewer and Print in the help viewer each
+// say once that the job was not delivered, instead of passing silently
+// for printed.
+TEST_F(TxUtil, APrintJobNotDeliveredIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+    const char* target;
+    const char* message;
+  };
+  const char* viewer = "{F7}{Esc}";
+  const char* help = "{F1}{Tab}{Tab}{Enter}{Esc}{Esc}";
+  const char* not_there = "pipe:no-such-lp -d office";
+  // Reads the whole job, then fails (no line matches): the failure shows
+  // at the close, never as a write to a program gone.
+  const char* fails = "pipe:grep -q XYZZY-IN-NO-REPORT";
+  const Case cases[] = {
+      {"report viewer, no program", {"D"}, viewer, not_there, "LPT1, ERR =  68"},
+      {"help viewer, no program", {"406"}, help, not_there, "LPT1, ERR =  68"},
+      {"report viewer, program fails", {"D"}, viewer, fails, "LPT1, ERR =  25"},
+      {"help viewer, program fails", {"406"}, help, fails, "LPT1, ERR =  25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args, c.keys, {"SYSOPEN=LPT1", std::string("TXLPT1=") + c.target});
+    ends_on_menu_message(r);
+    int shown = 0;
+    for (const Dump& d : r.dumps)
+      shown += shows(d, std::string("PRINT JOB NOT DELIVERED: ") + c.message) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_LT(find_dump(r.dumps, "PROGRAM EXCEPTION"), 0);
+  }
+}
+
 TEST_F(TxUtil, NoFunctionRunsNothing) {
   for (const char* line : {"d", "", "123", "x406"}) {
     SCOPED_TRACE(line);
@@ -218,6 +254,22 @@ TEST_F(TxUtil, PriorYearRemovedAndTheLogProgramRunOnce) {
   const std::string journal = demo_install::read_file(dir_ / "journal.txt");
   EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 1) << journal;
   EXPECT_NE(journal.find("TXSYCL92.EXE C:\\"), std::string::npos) << journal;
+}
+
+// Tax year 00: last year's system is that of 99, one year before across
+// the century; it is offered for removal and removed.
+TEST_F(TxUtil, PriorYearAcrossTheCentury) {
+  std::string record = file("VELTAX/PTPG92/PTFDSC01");
+  record.replace(8 * 10, 10, "00        ");
+  record.replace(68 * 10, 10, "\\PTPG99   ");
+  std::ofstream(c_ / "VELTAX/PTPG92/PTFDSC01", std::ios::binary) << record;
+  fs::rename(c_ / "VELTAX/PTPG91", c_ / "VELTAX/PTPG99");
+  const Result r = run({"408"}, "{Tab}{Enter}");
+  ends_on_menu_message(r);
+  EXPECT_LT(find_dump(r.dumps, "is not of a year before"), 0);
+  EXPECT_GE(find_dump(r.dumps, "*********** WARNING ************"), 0);
+  EXPECT_FALSE(has("VELTAX/PTPG99"));
+  EXPECT_TRUE(has("VELTAX/PTPG92/TXUTIL.EXE"));
 }
 
 // The control file names this year's system, or the drive's root, as

@@ -65,7 +65,11 @@ class TxUtil : public ::testing::Test {
         "TXSCREENDUMP=" + dump.string(),
         "TXVIDEO=colour",
         "TXSYSLOG=" + (dir_ / "journal.txt").string()};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    for (const std::string& e : extra_env) {  // a setting given again replaces the fixture's
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+      env.push_back(e);
+    }
     std::vector<std::string> argv = {(c_ / "VELTAX/PTPG92/TXUTIL.EXE").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     Result r;

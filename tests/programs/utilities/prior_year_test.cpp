@@ -359,6 +359,34 @@ TEST_F(PriorYear, AHiddenLeftoverIsReportedNotPassedOver) {
   EXPECT_EQ(beeps(), 2);  // the warning's and the box's
 }
 
+// Two-digit years: the prior year lies 1 to 49 years before this one,
+// counted across the century, so in tax year 00 the year 99 is earlier.
+TEST_F(PriorYear, AYearBeforeIsCountedAcrossTheCentury) {
+  struct Case {
+    const char* year;   // field 9
+    const char* prior;  // the prior-year directory's year
+    bool earlier;
+  };
+  const Case cases[] = {
+      {"00", "99", true},  {"00", "51", true},  {"00", "50", false}, {"00", "00", false},
+      {"00", "01", false}, {"05", "99", true},  {"92", "91", true},  {"92", "43", true},
+      {"92", "42", false}, {"92", "92", false}, {"92", "93", false}, {"99", "00", false},
+      {"10", "09", true},  {"10", "61", true},  {"10", "60", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + " " + c.prior);
+    lib::system::PutSysField(9, c.year, "");
+    const std::string refusal = PriorYearRefusal(std::string("C:\\VELTAX\\PTPG") + c.prior);
+    if (c.earlier) {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_NE(refusal.find("is not of a year before " + std::string(c.year)), std::string::npos)
+          << refusal;
+    }
+  }
+  EXPECT_TRUE(has("VELTAX/PTPG91"));
+}
+
 TEST_F(PriorYear, CancelOrNoDriveDeletesNothing) {
   keys() = {kEnter};  // "Cancel"
   ASSERT_EQ(RemovePriorYear(), 0);
