@@ -166,6 +166,13 @@ int terminal_start() noexcept {
   use_utf8_locale();
   have_saved_mode = tcgetattr(STDIN_FILENO, &saved_mode) == 0;
   install_signal_handlers();
+  // No type at all is refused before curses is asked (which would keep
+  // its set-up block for the rest of the run).
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || type[0] == '\0') {
+    std::fputs(kNoTerminal, stderr);
+    return 1;
+  }
   term.screen = newterm(nullptr, stdout, stdin);
   if (term.screen == nullptr) {
     std::fputs(kNoTerminal, stderr);
