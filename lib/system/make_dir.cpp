@@ -145,7 +145,8 @@ ProcStatus MakeDirPath(std::string_view path, int16_t show) noexcept {
     if (dos::find_files(dir + "\\*.*", 0, found) == 0) return kOk;
     bool lost = false;
     ProcStatus result = kOk;
-    for (const std::string& level : path_levels(dir)) {
+    const std::vector<std::string> levels = path_levels(dir);  // named: GCC 12 misreads a temporary
+    for (const std::string& level : levels) {
       result = make_level(level, show, lost);
       if (result != kOk) break;
     }

@@ -102,7 +102,7 @@ int find_files(std::string_view spec, uint16_t attr, std::vector<FoundEntry>& ou
     std::string host_dir;
     if (detail::walk_dirs(p, p.parts.size(), host_dir) != 0) return 1003;
     std::string pat;
-    if (!detail::normalise_component(pattern, true, pat)) return 1003;
+    if (!detail::normalise_component(pattern, true, pat)) return 1002;  // as DOS, and get_attr
     const std::string& root = p.entry->host_root;
     int err = 0;
     const std::vector<detail::HostEntry> entries = detail::list_dir(root, host_dir, err);

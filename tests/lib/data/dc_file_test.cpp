@@ -110,7 +110,9 @@ TEST_F(DCFileTest, StateListsSkipGapsAndSortWithTheFederalEntry) {
     EXPECT_EQ(names[0], "");
     EXPECT_EQ(names[1], "ALABAMA             ");  // 20 characters, blanks kept
     EXPECT_EQ(names[2], "CALIFORNIA          ");
-    if (c.federal == 1) EXPECT_EQ(names[3], "FEDERAL");
+    if (c.federal == 1) {
+      EXPECT_EQ(names[3], "FEDERAL");
+    }
   }
   std::vector<std::string> codes{"keep"};
   std::vector<std::string> names{"keep"};

@@ -56,7 +56,9 @@ TEST_F(PrintTest, InitialisationBytesByTypeWidthAndSpacing) {
     ASSERT_EQ(lib::print::SetPrinter(mode, width, lpi, device, action), 0);
     EXPECT_EQ(lib::print::PrinterState.device, "LPT1:BIN");
     EXPECT_EQ(lib::print::PrinterState.printerType, std::stoi(c.type));
-    if (std::string(c.mode) == "b" || std::string(c.mode) == "B") EXPECT_EQ(mode, "D");
+    if (std::string(c.mode) == "b" || std::string(c.mode) == "B") {
+      EXPECT_EQ(mode, "D");
+    }
     ASSERT_EQ(close_printer(), 0);
     EXPECT_EQ(read("LPT1"), c.bytes);
   }

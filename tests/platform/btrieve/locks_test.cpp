@@ -273,8 +273,9 @@ int held_rename(int from_dir, const char* from, int to_dir, const char* to) {
 TEST_F(Locks, NoOpenSlipsInWhileTheFileIsDeletedOrRenamed) {
   for (const bool rename : {false, true}) {
     SCOPED_TRACE(rename ? "rename" : "delete");
-    if (!platform::dos::file_exists("S.BTV"))
+    if (!platform::dos::file_exists("S.BTV")) {
       ASSERT_EQ(create("S.BTV", spec(3, 1, {{1, 2, 0}})), 0);
+    }
     Child c = spawn([](int up, int down) {
       File f;
       receive(down);

@@ -66,7 +66,9 @@ class Beneath : public dos_test::DosDrives {
     return out;
   }
   void TearDown() override {
-    if (!outside_.empty()) EXPECT_EQ(listing(), outside_before_) << "the outside folder changed";
+    if (!outside_.empty()) {
+      EXPECT_EQ(listing(), outside_before_) << "the outside folder changed";
+    }
     DosDrives::TearDown();
   }
   fs::path outside_;

@@ -216,7 +216,7 @@ TEST_F(SetupInstall, WhatIsTypedIsStoredByItsTypeAndShownAgain) {
   EXPECT_NE(row(fd, 15).find("[  7]"), std::string::npos);
   EXPECT_NE(row(fd, 16).find("[12]"), std::string::npos);
   const Dump& pd = p.dumps[static_cast<size_t>(up)];
-  EXPECT_NE(row(pd, 12).find("[1►   May file returns [0►   Reviewer [1►"),
+  EXPECT_NE(row(pd, 12).find("[1►]  May file returns [0►]  Reviewer [1►]"),
             std::string::npos)
       << row(pd, 12);
   EXPECT_NE(row(pd, 13).find("[  1234]"), std::string::npos);

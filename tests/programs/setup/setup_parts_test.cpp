@@ -51,7 +51,9 @@ TEST(SetupOption, TheCommandLineOrField198) {
     std::string back = c.returnProgram;
     const setup::SetupRequest r = setup::ReadSetupOption(c.command, back, c.field198);
     EXPECT_EQ(r.usage, c.usage);
-    if (!c.usage) EXPECT_EQ(r.SetupSelect, c.select);
+    if (!c.usage) {
+      EXPECT_EQ(r.SetupSelect, c.select);
+    }
     EXPECT_EQ(back, c.returnAfter);
     EXPECT_EQ(setup::GNHelpNo, c.helpNo);
   }

@@ -217,7 +217,9 @@ TEST_F(CfgTest, D0FlagsTablesAndFind) {
     ASSERT_EQ(FindD0Entry(no, c.id, index, found, kind), 0);
     EXPECT_EQ(index, c.index);
     EXPECT_EQ(kind, c.kind);
-    if (c.index == 3) EXPECT_EQ(found, "FORM 3" + std::string(24, ' '));
+    if (c.index == 3) {
+      EXPECT_EQ(found, "FORM 3" + std::string(24, ' '));
+    }
   }
   EXPECT_EQ(OpenCloseD0File(no, name, kD0Close, state, pass), 0);
 }
@@ -384,7 +386,9 @@ TEST_F(CfgTest, ARecordAnotherWorkstationAddedMeanwhileIsNoError) {
               (std::vector<std::string>{"0FD", "0NY", "0PO", "1FD", "2FD", "3FD", "4FD"}));
     // The record is this sign-on's, as a record found by the read would be.
     for (const std::string& r : records(name)) {
-      if (r.substr(0, 3) == k) EXPECT_EQ(r.find("ooo"), std::string::npos) << r;
+      if (r.substr(0, 3) == k) {
+        EXPECT_EQ(r.find("ooo"), std::string::npos) << r;
+      }
     }
   }
 }

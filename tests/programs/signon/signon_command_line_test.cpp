@@ -113,10 +113,14 @@ TEST(SignOnCommandLine, RefusalsLeaveTheControlFilesAlone) {
     EXPECT_EQ(inst.ws_record(), ws);
     // An unknown option is found only after the module update has written
     // the master's flags; the other refusals come before it.
-    if (c.words[2] != "77") EXPECT_EQ(read_file(inst.system() / "PTFDSCTL"), master);
+    if (c.words[2] != "77") {
+      EXPECT_EQ(read_file(inst.system() / "PTFDSCTL"), master);
+    }
     EXPECT_EQ(read_file(inst.common() / "TXFDSCTL"), common);
     // So is the operator's configuration file, which then stays.
-    if (c.words[2] != "77") EXPECT_FALSE(fs::exists(inst.system() / "PTCFGABC.BTV"));
+    if (c.words[2] != "77") {
+      EXPECT_FALSE(fs::exists(inst.system() / "PTCFGABC.BTV"));
+    }
   }
 }
 
@@ -256,8 +260,9 @@ TEST(SignOnCommandLine, ReleaseMismatch) {
     for (const std::string& line : c.lines) EXPECT_TRUE(shows(r.dumps, line)) << line;
     if (c.exit_code == 2) {
       EXPECT_EQ(inst.ws_record(), ws);
-      if (!std::string(c.common_requires).empty() && std::string(c.product_requires) == "3.00")
+      if (!std::string(c.common_requires).empty() && std::string(c.product_requires) == "3.00") {
         EXPECT_FALSE(shows(r.dumps, "Please Install 1992 Individual Tax"));
+      }
     }
   }
 }

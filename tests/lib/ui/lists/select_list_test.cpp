@@ -104,7 +104,9 @@ TEST_F(SelectListTest, TypeAheadInASingleSelection) {
     EXPECT_EQ(SelectList(code, spec, "STATES", "", ""), c.result);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(spec.Current, c.current);
-    if (c.keys.size() == 4 && c.result == 0) EXPECT_EQ(entry_before_last, "MA");
+    if (c.keys.size() == 4 && c.result == 0) {
+      EXPECT_EQ(entry_before_last, "MA");
+    }
     ui_test::on_wait = nullptr;
   }
 }
@@ -149,7 +151,9 @@ TEST_F(SelectListTest, PagingThirtyItemsThroughTheWorkFile) {
     EXPECT_EQ(spec.Current, c.out_current);
     EXPECT_EQ(spec.CursorRow, c.out_row);
     EXPECT_EQ(first, c.first_row);
-    if (c.out_row == 1 && c.out_current == 30) EXPECT_EQ(second, "   ");  // past the end
+    if (c.out_row == 1 && c.out_current == 30) {
+      EXPECT_EQ(second, "   ");  // past the end
+    }
     ui_test::on_wait = nullptr;
   }
   EXPECT_EQ(reports(), "");
