@@ -1,0 +1,90 @@
+// bench_delete_wildcard.cpp: KILL with a wildcard in a large folder. The
+// folder holds n files "W00000.TMP"... and n / 4 others ("W00000.DAT"...)
+// that the pattern does not take; delete_file("C:\WORK\*.TMP") deletes
+// the n. The peer unlinks the same n host files by name in a loop. Each
+// side runs alternately on a folder filled afresh, and the median of the
+// rounds is printed per file, with the ratio, at each n.
+//   usage: bench_delete_wildcard [scratch-dir] [rounds] [n...]
+// (defaults $TMPDIR or /tmp, 5 rounds, n = 1000 and 10000)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string name_of(int i, const char* ext) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "W%05d.%s", i, ext);
+  return buf;
+}
+
+void fill(const fs::path& work, int n) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (int i = 0; i < n; ++i) {
+    ::close(::open((work / name_of(i, "TMP")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666));
+    if (i % 4 == 0) {
+      ::close(::open((work / name_of(i, "DAT")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666));
+    }
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t mid = v.size() / 2;
+  return v.size() % 2 != 0 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path scratch =
+      fs::absolute(argc > 1 ? argv[1] : tmp != nullptr ? tmp : "/tmp") / "delete-bench";
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::vector<int> sizes;
+  for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000};
+  fs::create_directories(scratch);
+  if (platform::dos::set_drive_map("C=" + scratch.string()) != 0) return 1;
+  const fs::path work = scratch / "WORK";
+  for (const int n : sizes) {
+    std::vector<double> kill_us, unlink_us, ratios;
+    for (int r = 0; r < rounds; ++r) {
+      fill(work, n);
+      auto start = Clock::now();
+      const int rc = platform::dos::delete_file("C:\\WORK\\*.TMP");
+      const double kill = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      if (rc != 0 || std::distance(fs::directory_iterator(work), fs::directory_iterator()) !=
+                         (n + 3) / 4) {
+        std::fprintf(stderr, "bench_delete_wildcard: the delete answered %d\n", rc);
+        return 1;
+      }
+      fill(work, n);
+      start = Clock::now();
+      for (int i = 0; i < n; ++i) ::unlink((work / name_of(i, "TMP")).c_str());
+      const double unl = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      kill_us.push_back(kill / n);
+      unlink_us.push_back(unl / n);
+      ratios.push_back(kill / unl);
+    }
+    std::printf(
+        "%6d files (+%d others), %d rounds: KILL *.TMP %8.2f us/file   unlink loop %6.2f "
+        "us/file   ratio %6.2f\n",
+        n, (n + 3) / 4, rounds, median(kill_us), median(unlink_us), median(ratios));
+  }
+  fs::remove_all(scratch);
+  return 0;
+}
