@@ -111,7 +111,10 @@ int search_dir(std::string_view spec, uint16_t attr, DirSearch& out) noexcept {
     struct stat st {};
     if ((attr & kAttrDirectory) != 0 && !p.parts.empty() && ::fstat(out.dir.fd, &st) == 0) {
       for (const char* dot : {".", ".."}) {
-        if (dos_match(pat, dot)) out.found.push_back({make_entry(dot, out.dir.fd, st), dot});
+        // Both carry the searched directory's own stat and stored bits.
+        if (dos_match(pat, dot)) {
+          out.found.push_back({make_entry(dot, st, entry_attr(out.dir.fd, ".", st)), dot});
+        }
       }
     }
     for (const HostEntry& e : entries) {

@@ -1,15 +1,19 @@
 // bench_delete_wildcard.cpp: KILL with a wildcard in a large folder. The
 // folder holds n files "W00000.TMP"... and n / 4 others ("W00000.DAT"...)
 // that the pattern does not take; delete_file("C:\WORK\*.TMP") deletes
-// the n. The peer unlinks the same n host files by name in a loop. Each
-// side runs alternately on a folder filled afresh, and the median of the
-// rounds is printed per file, with the ratio, at each n.
+// the n. Once with the host names in upper case, as DOS creates them, and
+// once in lower case, as a host tool may leave them (each is then found
+// by a scan of the folder, not by its exact name). The peer unlinks the
+// same n host files by name in a loop. Each side runs alternately on a
+// folder filled afresh, and the median of the rounds is printed per file,
+// with the ratio, at each n.
 //   usage: bench_delete_wildcard [scratch-dir] [rounds] [n...]
 // (defaults $TMPDIR or /tmp, 5 rounds, n = 1000 and 10000)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+bool g_lower = false;  // host names in lower case
+
 std::string name_of(int i, const char* ext) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "W%05d.%s", i, ext);
-  return buf;
+  std::string name = buf;
+  if (g_lower) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
 }
 
 void fill(const fs::path& work, int n) {
@@ -60,30 +70,44 @@ int main(int argc, char** argv) {
   fs::create_directories(scratch);
   if (platform::dos::set_drive_map("C=" + scratch.string()) != 0) return 1;
   const fs::path work = scratch / "WORK";
-  for (const int n : sizes) {
-    std::vector<double> kill_us, unlink_us, ratios;
-    for (int r = 0; r < rounds; ++r) {
-      fill(work, n);
-      auto start = Clock::now();
-      const int rc = platform::dos::delete_file("C:\\WORK\\*.TMP");
-      const double kill = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-      if (rc != 0 || std::distance(fs::directory_iterator(work), fs::directory_iterator()) !=
-                         (n + 3) / 4) {
-        std::fprintf(stderr, "bench_delete_wildcard: the delete answered %d\n", rc);
-        return 1;
+  for (const bool lower : {false, true}) {
+    g_lower = lower;
+    for (const int n : sizes) {
+      std::vector<double> kill_us, unlink_us, ratios;
+      for (int r = 0; r < rounds; ++r) {
+        double kill = 0;
+        double unl = 0;
+        auto by_wildcard = [&]() {
+          fill(work, n);
+          const auto start = Clock::now();
+          const int rc = platform::dos::delete_file("C:\\WORK\\*.TMP");
+          kill = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+          return rc == 0 && std::distance(fs::directory_iterator(work), fs::directory_iterator()) ==
+                                (n + 3) / 4;
+        };
+        auto by_unlink = [&]() {
+          fill(work, n);
+          const auto start = Clock::now();
+          for (int i = 0; i < n; ++i) ::unlink((work / name_of(i, "TMP")).c_str());
+          unl = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        };
+        // Which goes first alternates, round by round.
+        if (r % 2 != 0) by_unlink();
+        if (!by_wildcard()) {
+          std::fputs("bench_delete_wildcard: the delete failed\n", stderr);
+          return 1;
+        }
+        if (r % 2 == 0) by_unlink();
+        kill_us.push_back(kill / n);
+        unlink_us.push_back(unl / n);
+        ratios.push_back(kill / unl);
       }
-      fill(work, n);
-      start = Clock::now();
-      for (int i = 0; i < n; ++i) ::unlink((work / name_of(i, "TMP")).c_str());
-      const double unl = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-      kill_us.push_back(kill / n);
-      unlink_us.push_back(unl / n);
-      ratios.push_back(kill / unl);
+      std::printf(
+          "%s %6d files (+%d others), %d rounds: KILL *.TMP %8.2f us/file   unlink loop %6.2f "
+          "us/file   ratio %6.2f\n",
+          lower ? "lower-case names" : "upper-case names", n, (n + 3) / 4, rounds, median(kill_us),
+          median(unlink_us), median(ratios));
     }
-    std::printf(
-        "%6d files (+%d others), %d rounds: KILL *.TMP %8.2f us/file   unlink loop %6.2f "
-        "us/file   ratio %6.2f\n",
-        n, (n + 3) / 4, rounds, median(kill_us), median(unlink_us), median(ratios));
   }
   fs::remove_all(scratch);
   return 0;
