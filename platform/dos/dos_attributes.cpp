@@ -157,8 +157,8 @@ int get_attr(std::string_view path, uint8_t& attr) noexcept {
     const int rc = detail::resolve_at(path, r, dir, name);
     if (rc != 0) return detail::dos_form(rc, true);
     struct stat st {};
-    if (r.exists && dir.fd >= 0 &&
-        ::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
+    if (r.exists && dir.fd >= 0 && ::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(st.st_mode)) {
       attr = detail::entry_attr(dir.fd, name, st);
       return 0;
     }

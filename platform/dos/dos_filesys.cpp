@@ -170,8 +170,9 @@ int delete_found(const detail::DirSearch& search, const detail::FoundHost& f) {
   // Open elsewhere: the file itself is probed, or the one a link leads to.
   const detail::UniqueFd fd(
       ::openat(search.dir.fd, f.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  const int shared = fd.fd >= 0 ? detail::probe_share_fd(fd.fd, detail::exclusive_use())
-                                : detail::probe_share(search.root, host_path, detail::exclusive_use());
+  const int shared = fd.fd >= 0
+                         ? detail::probe_share_fd(fd.fd, detail::exclusive_use())
+                         : detail::probe_share(search.root, host_path, detail::exclusive_use());
   if (shared != 0) return 70;
   if (host_calls().unlink(search.dir.fd, f.host_name.c_str()) != 0)
     return error_number(errno, Call::kFile);

@@ -127,11 +127,9 @@ struct HostEntry {
   std::string dos_name;   // upper case
   std::string host_name;  // as on the host
 };
-// The entries of host_dir (under root) that DOS can see, one per DOS name,
-// sorted by DOS name. errno_out receives the failing errno (0 on success).
-std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
-                                int& errno_out);
-// The same for the directory dir_fd: one read of it.
+// The entries of the directory dir_fd that DOS can see, one per DOS name,
+// sorted by DOS name: one read of it. errno_out receives the failing errno
+// (0 on success).
 std::vector<HostEntry> list_dir(int dir_fd, int& errno_out);
 
 // A search of one directory by a DOS pattern (find_files), keeping what

@@ -208,18 +208,8 @@ std::vector<HostEntry> list_dir(int dir_fd, int& errno_out) {
   return result;
 }
 
-std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
-                                int& errno_out) {
-  errno_out = 0;
-  const UniqueFd dir(path_beneath(root, host_dir, true));
-  if (dir.fd < 0) {
-    errno_out = errno;
-    return {};
-  }
-  return list_dir(dir.fd, errno_out);
-}
-
-int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir, UniqueFd* dir_out) noexcept {
+int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir,
+              UniqueFd* dir_out) noexcept {
   try {
     const std::string& root = p.entry->host_root;
     host_dir = root.empty() ? "/" : root;
@@ -250,7 +240,6 @@ void split_last(std::string_view path, std::string_view& dir, std::string_view& 
   dir = path.substr(0, cut);
   last = path.substr(cut);
 }
-
 
 int resolve_at(std::string_view path, ResolvedPath& out, UniqueFd& dir_fd,
                std::string& name) noexcept {

@@ -61,8 +61,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
-  const fs::path scratch =
-      fs::absolute(argc > 1 ? argv[1] : tmp != nullptr ? tmp : "/tmp") / "delete-bench";
+  const std::string base = argc > 1 ? argv[1] : tmp != nullptr ? tmp : "/tmp";
+  const fs::path scratch = fs::absolute(base) / "delete-bench";
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::vector<int> sizes;
   for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

@@ -195,7 +195,8 @@ TEST_F(OtherControlTest, OnlyChangedFieldsAreWrittenInOneReplace) {
       {"every field as it is", {{3, "3333333333"}, {132, "X"}, {301, "Y"}}, other, 0},
       {"three changed, one as it is",
        {{131, "X"}, {132, "X"}, {133, "X  X"}, {138, "ABCDEFGHIJKL"}},
-       with_field(with_field(with_field(other, 131, "X"), 133, "X  X"), 138, "ABCDEFGHIJ"), 1},
+       with_field(with_field(with_field(other, 131, "X"), 133, "X  X"), 138, "ABCDEFGHIJ"),
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -99,7 +99,7 @@ TEST_F(Paths, LookupInALargeFolderFindsTheRightFile) {
     bool exists;
   };
   const Case cases[] = {
-      {"C:\\BIG\\F1234.DAT", "f1234.dat", true},  {"c:\\big\\f2999.dat", "f2999.dat", true},
+      {"C:\\BIG\\F1234.DAT", "f1234.dat", true},   {"c:\\big\\f2999.dat", "f2999.dat", true},
       {"C:\\BIG\\README.TXT", "Readme.txt", true}, {"C:\\BIG\\EXACT.DAT", "EXACT.DAT", true},
       {"C:\\BIG\\DB-LOCK", "DB-LOCK", false},      {"C:\\BIG\\AB-LOCK", "AB-lock", true},
       {"C:\\BIG\\F3000.DAT", "F3000.DAT", false},
