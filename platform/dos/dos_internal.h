@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -127,10 +128,15 @@ struct HostEntry {
   std::string dos_name;   // upper case
   std::string host_name;  // as on the host
 };
-// The entries of the directory dir_fd that DOS can see, one per DOS name,
-// sorted by DOS name: one read of it. errno_out receives the failing errno
-// (0 on success).
-std::vector<HostEntry> list_dir(int dir_fd, int& errno_out);
+// Whether a search wants an entry, by its DOS name (upper case).
+using DosNameFilter = std::function<bool(std::string_view dos_name)>;
+// The longest DOS name, "NAME.EXT": 8 + 1 + 3 characters.
+inline constexpr size_t kMaxDosName = 12;
+// The entries of the directory dir_fd that DOS can see (and wanted takes,
+// when given), one per DOS name, sorted by DOS name: one read of it.
+// errno_out receives the failing errno (0 on success).
+std::vector<HostEntry> list_dir(int dir_fd, int& errno_out,
+                                const DosNameFilter& wanted = nullptr);
 
 // A search of one directory by a DOS pattern (find_files), keeping what
 // it opened and the host name of each entry found.

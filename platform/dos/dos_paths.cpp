@@ -178,23 +178,28 @@ bool lookup_entry(int dir_fd, const std::string& dos_name, std::string& host_nam
   return found;
 }
 
-std::vector<HostEntry> list_dir(int dir_fd, int& errno_out) {
-  std::vector<std::string> all;
-  errno_out = scan_names(dir_fd, [&](const char* name) { all.emplace_back(name); });
+std::vector<HostEntry> list_dir(int dir_fd, int& errno_out, const DosNameFilter& wanted) {
   std::vector<HostEntry> result;
-  if (errno_out != 0) return result;
-  std::sort(all.begin(), all.end());
-  result.reserve(all.size());
-  for (const std::string& name : all) {
-    if (!is_dos_name(name)) continue;
-    std::string base;  // a companion beside its record-manager file
-    if (companion_base(name, base) && std::binary_search(all.begin(), all.end(), base)) continue;
-    result.push_back({upper_ascii(name), name});
-  }
+  errno_out = scan_names(dir_fd, [&](const char* name) {
+    const std::string_view host(name);
+    if (!is_dos_name(host)) return;
+    char up[kMaxDosName];  // a DOS name is at most 12 characters
+    for (size_t i = 0; i < host.size(); ++i) {
+      const char c = host[i];
+      up[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view dos_name(up, host.size());
+    if (wanted && !wanted(dos_name)) return;
+    result.push_back({std::string(dos_name), std::string(host)});
+  });
+  if (errno_out != 0) return {};
+  // A companion beside its record-manager file is no file of its own.
+  std::erase_if(result, [&](const HostEntry& e) { return is_companion(dir_fd, e.host_name); });
+  std::sort(result.begin(), result.end(), [](const HostEntry& a, const HostEntry& b) {
+    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+  });
   // One per DOS name: the exact upper-case name, else the smallest host
-  // name (the names are in byte order, so the first of its DOS name).
-  std::stable_sort(result.begin(), result.end(),
-                   [](const HostEntry& a, const HostEntry& b) { return a.dos_name < b.dos_name; });
+  // name (the first of its DOS name in this order).
   size_t kept = 0;
   for (size_t i = 0; i < result.size(); ++i) {
     if (kept > 0 && result[kept - 1].dos_name == result[i].dos_name) {

@@ -17,13 +17,14 @@ namespace {
 
 using detail::Call;
 
-// The 11-character FCB form: name padded to 8, extension to 3. '*' fills
-// the rest of its part with '?'. "." and ".." keep their dots as names.
-std::string fcb_form(std::string_view text) {
-  std::string out(11, ' ');
+// The 11-character FCB form in out: name padded to 8, extension to 3.
+// '*' fills the rest of its part with '?'. "." and ".." keep their dots
+// as names. No allocation: a search forms every name of its folder.
+void fcb_form(std::string_view text, char (&out)[11]) {
+  for (char& c : out) c = ' ';
   if (text == "." || text == "..") {
-    out.replace(0, text.size(), text);
-    return out;
+    for (size_t i = 0; i < text.size(); ++i) out[i] = '.';
+    return;
   }
   const size_t dot = text.find('.');
   const std::string_view name = text.substr(0, dot);
@@ -40,7 +41,16 @@ std::string fcb_form(std::string_view text) {
   };
   fill(name, 0, 8);
   fill(ext, 8, 3);
-  return out;
+}
+
+// An upper-case name against the FCB form of an upper-case pattern.
+bool fcb_match(const char (&pattern)[11], std::string_view name) {
+  char n[11];
+  fcb_form(name, n);
+  for (size_t i = 0; i < 11; ++i) {
+    if (pattern[i] != '?' && pattern[i] != n[i]) return false;
+  }
+  return true;
 }
 
 // DOS packed time and date of a host modification time (local time).
@@ -79,12 +89,9 @@ bool passes_filter(uint8_t entry_attr, uint16_t search_attr) {
 
 bool dos_match(std::string_view pattern, std::string_view name) noexcept {
   try {
-    const std::string p = fcb_form(detail::upper_ascii(pattern));
-    const std::string n = fcb_form(detail::upper_ascii(name));
-    for (size_t i = 0; i < 11; ++i) {
-      if (p[i] != '?' && p[i] != n[i]) return false;
-    }
-    return true;
+    char p[11];
+    fcb_form(detail::upper_ascii(pattern), p);
+    return fcb_match(p, detail::upper_ascii(name));
   } catch (...) {
     return false;
   }
@@ -106,19 +113,21 @@ int search_dir(std::string_view spec, uint16_t attr, DirSearch& out) noexcept {
     if (!normalise_component(pattern, true, pat)) return 1003;
     out.root = p.entry->host_root;
     int err = 0;
-    const std::vector<HostEntry> entries = list_dir(out.dir.fd, err);
+    char pat_fcb[11];
+    fcb_form(pat, pat_fcb);
+    const std::vector<HostEntry> entries =
+        list_dir(out.dir.fd, err, [&](std::string_view dos_name) { return fcb_match(pat_fcb, dos_name); });
     if (err != 0) return error_number(err, Call::kDosPath);
     struct stat st {};
     if ((attr & kAttrDirectory) != 0 && !p.parts.empty() && ::fstat(out.dir.fd, &st) == 0) {
       for (const char* dot : {".", ".."}) {
         // Both carry the searched directory's own stat and stored bits.
-        if (dos_match(pat, dot)) {
+        if (fcb_match(pat_fcb, dot)) {
           out.found.push_back({make_entry(dot, st, entry_attr(out.dir.fd, ".", st)), dot});
         }
       }
     }
     for (const HostEntry& e : entries) {
-      if (!dos_match(pat, e.dos_name)) continue;
       // Vanished, dangling, or a link that leads out of the drive: not seen.
       if (::fstatat(out.dir.fd, e.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FoundEntry found;

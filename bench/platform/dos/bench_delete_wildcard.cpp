@@ -6,7 +6,9 @@
 // by a scan of the folder, not by its exact name). The peer unlinks the
 // same n host files by name in a loop. Each side runs alternately on a
 // folder filled afresh, and the median of the rounds is printed per file,
-// with the ratio, at each n.
+// with the ratio, at each n; then the time of a search that finds nothing
+// in the same folder (what Delete Work Files pays per name of a set that
+// is not there).
 //   usage: bench_delete_wildcard [scratch-dir] [rounds] [n...]
 // (defaults $TMPDIR or /tmp, 5 rounds, n = 1000 and 10000)
 #include <fcntl.h>
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 bool g_lower = false;  // host names in lower case
+constexpr int kSearches = 20;
 
 std::string name_of(int i, const char* ext) {
   char buf[32];
@@ -107,6 +110,16 @@ int main(int argc, char** argv) {
           "us/file   ratio %6.2f\n",
           lower ? "lower-case names" : "upper-case names", n, (n + 3) / 4, rounds, median(kill_us),
           median(unlink_us), median(ratios));
+      // What each name of a work-file set costs in such a folder when none
+      // of it is there: one search that finds nothing.
+      fill(work, n);
+      std::vector<platform::dos::FoundEntry> found;
+      const auto start = Clock::now();
+      for (int i = 0; i < kSearches; ++i)
+        (void)platform::dos::find_files("C:\\WORK\\X*.TMP", 0, found);
+      std::printf(
+          "%*s a search that finds nothing there: %8.3f ms\n", 16, "",
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kSearches);
     }
   }
   fs::remove_all(scratch);
