@@ -103,9 +103,12 @@ struct ResolvedPath {
 // included: every host name is resolved beneath the root (openat2 with
 // RESOLVE_BENEATH), so a link that stays inside the drive works and one
 // that leads out answers as a missing file or directory. The parent
-// directories must exist; the last component may be missing. Cheap: a few
-// host calls per component when the host names are the upper-case ones
-// this layer creates, a directory read only otherwise; nothing is cached.
+// directories must exist; the last component may be missing. Cheap: each
+// drive's root is opened once and kept for the life of the program (a drive
+// map set again drops it), each directory is opened from the one before,
+// and a component costs a few host calls when its host name is the
+// upper-case one this layer creates, one read of its directory otherwise;
+// no name is cached.
 // Returns 0, 68 (unmapped drive), 71 (not-ready drive), 76 (a parent is
 // missing, not a directory, or a name DOS refuses, as in "A.B.C\X.TXT"),
 // 64 (bad file name: empty, wildcards, or characters DOS refuses).

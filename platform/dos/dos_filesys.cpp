@@ -177,18 +177,30 @@ namespace {
 using detail::Call;
 using detail::error_number;
 
-// Deletes one host file with its companions. 70 for a read-only file or a
-// record-manager file in use: checked here, since root would not be stopped.
-int delete_host_file(const std::string& root, const std::string& host_path) {
-  if (detail::host_read_only(root, host_path)) return 70;
+// Deletes one file a search found, with its companions, through the
+// directory's descriptor the search holds. 70 for a read-only file (its
+// attributes as the search read them) or a record-manager file in use:
+// checked here, since root would not be stopped.
+int delete_found(const detail::DirSearch& search, const detail::FoundHost& f) {
+  if ((f.entry.attr & kAttrReadOnly) != 0) return 70;
+  const std::string host_path = detail::host_join(search.host_dir, f.host_name);
   detail::UniqueFd hold;  // no open of a record-manager file until it is gone
-  if (detail::record_manager_busy(root, host_path, &hold)) return 70;
-  if (detail::probe_share(root, host_path, detail::exclusive_use()) != 0)
-    return 70;  // open elsewhere
-  if (const int err = detail::unlink_beneath(root, host_path); err != 0)
-    return error_number(err, Call::kFile);
-  for (const std::string& c : detail::companions_of(root, host_path))
-    (void)detail::unlink_beneath(root, c);
+  if (detail::record_manager_busy(search.root, host_path, &hold)) return 70;
+  // Open elsewhere: the file itself is probed, or the one a link leads to.
+  const detail::UniqueFd fd(
+      ::openat(search.dir.fd, f.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int shared = fd.fd >= 0
+                         ? detail::probe_share_fd(fd.fd, detail::exclusive_use())
+                         : detail::probe_share(search.root, host_path, detail::exclusive_use());
+  if (shared != 0) return 70;
+  if (host_calls().unlink(search.dir.fd, f.host_name.c_str()) != 0)
+    return error_number(errno, Call::kFile);
+  for (std::string_view suffix : detail::kCompanionSuffixes) {
+    const std::string companion = f.host_name + std::string(suffix);
+    struct stat st {};
+    if (::fstatat(search.dir.fd, companion.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      (void)host_calls().unlink(search.dir.fd, companion.c_str());
+  }
   return 0;
 }
 
@@ -197,19 +209,15 @@ int delete_host_file(const std::string& root, const std::string& host_path) {
 int delete_file(std::string_view path) noexcept {
   try {
     if (device_of(path) != Device::kNone) return 53;  // a device is no file to delete
-    // KILL takes wildcards: every normal file that matches is deleted.
-    std::vector<FoundEntry> found;
-    int rc = find_files(path, 0, found);
+    // KILL takes wildcards: every normal file that matches is deleted, in
+    // one search of the directory.
+    detail::DirSearch search;
+    const int rc = detail::search_dir(path, 0, search);
     if (rc != 0) return detail::run_time_form(rc);
-    std::string_view dir;
-    std::string_view last;
-    detail::split_last(path, dir, last);
     int first_error = 0;
-    for (const FoundEntry& e : found) {
-      ResolvedPath r;
-      rc = resolve(std::string(dir) + e.name, r);
-      if (rc == 0) rc = r.exists ? delete_host_file(r.host_root, r.host_path) : 53;
-      if (rc != 0 && first_error == 0) first_error = rc;
+    for (const detail::FoundHost& f : search.found) {
+      const int err = delete_found(search, f);
+      if (err != 0 && first_error == 0) first_error = err;
     }
     return first_error;
   } catch (...) {

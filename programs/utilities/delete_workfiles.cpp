@@ -74,11 +74,11 @@ class WorkDirGuard {
   std::string env_[2];
 };
 
-// Deletes pattern when a search finds it; an error goes to the handler.
+// Deletes pattern when a search finds it (one search: none found is no
+// error); an error goes to the handler.
 void delete_found(const std::string& pattern, int line) {
-  if (!AnyFile(pattern)) return;
   const int rc = dos::delete_file(pattern);
-  if (rc != 0) (void)ModuleError(rc, line, kModule);
+  if (rc != 0 && rc != lib::system::kFileNotFound) (void)ModuleError(rc, line, kModule);
 }
 
 void process_group(const std::string& g, const std::string& drive, int16_t calc, int16_t saved) {
