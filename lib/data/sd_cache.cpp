@@ -156,15 +156,44 @@ void UnpackSDFDirectory(std::string_view bytes, int16_t& freeBytes,
   }
 }
 
-std::string SDFFileTag(std::string_view file) {
-  uint64_t h = 14695981039346656037ULL;  // FNV-1a over the name as DOS sees it
-  for (char c : sys::UpperAscii(sys::TrimBoth(file))) {
+namespace {
+
+uint64_t fnv1a(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (char c : bytes) {
     h ^= static_cast<uint8_t>(c);
     h *= 1099511628211ULL;
   }
+  return h;
+}
+
+// The checksum of a record: FNV-1a taken over 8-byte little-endian words
+// (the last one padded with zeros), so a record of 16 KB costs 2,000
+// steps, not 16,000.
+uint64_t record_checksum(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (size_t at = 0; at < bytes.size(); at += 8) {
+    uint64_t word = 0;
+    const size_t n = std::min<size_t>(8, bytes.size() - at);
+    for (size_t i = 0; i < n; ++i)
+      word |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    h ^= word;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+void put_u64_le(std::string& b, size_t at, uint64_t v) {
+  platform::memory::put_le(b, at, v, 8);
+}
+
+}  // namespace
+
+std::string SDFFileTag(std::string_view file, std::string_view record) {
   std::string tag(20, '\0');
-  platform::memory::put_le(tag, 0, static_cast<uint32_t>(h), 4);
-  platform::memory::put_le(tag, 4, static_cast<uint32_t>(h >> 32), 4);
+  put_u64_le(tag, 0, fnv1a(sys::UpperAscii(sys::TrimBoth(file))));  // the name as DOS sees it
+  platform::memory::put_u16_le(tag, 8, static_cast<uint16_t>(record.size()));
+  put_u64_le(tag, 10, record_checksum(record));
   return tag;
 }
 
@@ -280,20 +309,48 @@ void PrepareSDFDirectory() noexcept {
   }
 }
 
-bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file) noexcept {
+namespace {
+
+// The directory entry of an "FD" format the cache may hold, or none.
+const SDFDirEntry* listed(const SDHeader& header) {
+  if (!SDFCache.DirectoryLoaded || header.Type != "FD" || header.Number < 1 ||
+      header.Number > kSDFDirEntries) {
+    return nullptr;
+  }
+  const SDFDirEntry& e = SDFCache.SDFDirectory[static_cast<size_t>(header.Number - 1)];
+  return e.Offset == 0 ? nullptr : &e;
+}
+
+}  // namespace
+
+bool CachedSDFHeader(SDHeader& header) noexcept {
   try {
-    if (!SDFCache.DirectoryLoaded || header.Type != "FD" || header.Number < 1 ||
-        header.Number > kSDFDirEntries) {
+    const SDFDirEntry* e = listed(header);
+    if (e == nullptr) return false;
+    SDHeader got = header;
+    if (GetSDFFromEMS(got, e->HandleNo, e->Offset, 1) != 0) return false;
+    if (got.Type != header.Type || got.Number != header.Number) return false;
+    header = got;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file,
+                      std::string_view record) noexcept {
+  try {
+    const SDFDirEntry* e = listed(header);
+    if (e == nullptr) return false;
+    SDHeader got = header;
+    if (GetSDFFromEMS(got, e->HandleNo, e->Offset, mode) != 0) return false;
+    // Another file's format of the same number, a format changed in the
+    // file since it was stored, or an entry pointing at something else:
+    // read from the file instead.
+    if (got.Spare != SDFFileTag(file, record) || got.Type != header.Type ||
+        got.Number != header.Number) {
       return false;
     }
-    const SDFDirEntry e = SDFCache.SDFDirectory[static_cast<size_t>(header.Number - 1)];
-    if (e.Offset == 0) return false;
-    SDHeader got = header;
-    if (GetSDFFromEMS(got, e.HandleNo, e.Offset, mode) != 0) return false;
-    // Another file's format of the same number, or an entry pointing at
-    // something else: read from the file instead.
-    if (got.Spare != SDFFileTag(file) || got.Type != header.Type || got.Number != header.Number)
-      return false;
     got.Spare.assign(20, '\0');
     header = got;
     return true;
@@ -302,14 +359,15 @@ bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file) noe
   }
 }
 
-ProcStatus PutSDFToCache(SDHeader& header, std::string_view file) noexcept {
+ProcStatus PutSDFToCache(SDHeader& header, std::string_view file,
+                         std::string_view record) noexcept {
   try {
     if (!SDFCache.DirectoryLoaded || header.Type != "FD" || header.Number < 1 ||
         header.Number > kSDFDirEntries) {
       return 0;
     }
     SDHeader tagged = header;
-    tagged.Spare = SDFFileTag(file);
+    tagged.Spare = SDFFileTag(file, record);
     SDFDirEntry& e = SDFCache.SDFDirectory[static_cast<size_t>(header.Number - 1)];
     int16_t handleNo = e.HandleNo;
     int16_t offset = e.Offset;

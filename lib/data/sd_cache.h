@@ -17,10 +17,18 @@
 //   2       rest     cached formats
 // A cached format: the 106-byte header, then 27 bytes per descriptor (as
 // many as its two field counts together), formats one after another; a
-// page's next free offset is 16384 minus its free word. Bytes 58-65 of a
-// cached header (unfilled in the format file) carry a tag of the format
-// file it was read from, so a format of another file with the same
-// number is never handed back; the reader clears them again.
+// page's next free offset is 16384 minus its free word. Bytes 58-77 of a
+// cached header (unfilled in the format file) carry the copy's tag
+// (SDFFileTag), which the reader clears again:
+//   OFFSET  SIZE  CONTENT
+//   58      8     hash of the format file's name (FNV-1a, 64 bits)
+//   66      2     length of the "F" record it was read from
+//   68      8     checksum of that record (FNV-1a, 64 bits)
+//   76      2     0
+// A copy is handed back only when the file has that name and its "F"
+// record still has that length and checksum: a format of another file
+// with the same number, or one changed in the file since it was stored,
+// is read from the file again (and stored anew).
 #pragma once
 
 #include <array>
@@ -92,21 +100,30 @@ int16_t CountEMSHandles() noexcept;
 // Finds or creates the directory page and loads the directory (only with
 // a driver present and pages allowed); failures leave it unloaded.
 void PrepareSDFDirectory() noexcept;
+// For an "FD" format numbered 1 to 200 that the directory lists: the
+// cached copy's header, whose TotalLength says how much of the "F" record
+// to read for TakeSDFFromCache; false when there is no readable copy.
+bool CachedSDFHeader(SDHeader& header) noexcept;
 // For an "FD" format numbered 1 to 200 that the directory lists and that
-// was stored from this file: header and descriptors from the cache; true
-// when taken.
-bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file) noexcept;
-// Stores a format just read from file and writes the directory back. 0,
-// or 20000 when the directory page cannot be mapped back.
-[[nodiscard]] ProcStatus PutSDFToCache(SDHeader& header, std::string_view file) noexcept;
+// was stored from this file and from this very "F" record (record: the
+// record as the file holds it now, TotalLength bytes): header and
+// descriptors from the cache; true when taken.
+bool TakeSDFFromCache(SDHeader& header, int16_t mode, std::string_view file,
+                      std::string_view record) noexcept;
+// Stores a format just read from file (record: its "F" record, whole) and
+// writes the directory back. 0, or 20000 when the directory page cannot
+// be mapped back.
+[[nodiscard]] ProcStatus PutSDFToCache(SDHeader& header, std::string_view file,
+                                       std::string_view record) noexcept;
 
 // The directory page's first 802 bytes and back (free word and entries).
 std::string PackSDFDirectory(int16_t freeBytes, const std::array<SDFDirEntry, kSDFDirEntries>& dir);
 void UnpackSDFDirectory(std::string_view bytes, int16_t& freeBytes,
                         std::array<SDFDirEntry, kSDFDirEntries>& dir);
 
-// The tag of a format file's name, as it goes into a cached header.
-std::string SDFFileTag(std::string_view file);
+// The tag of a copy of record, read from file, as it goes into a cached
+// header (20 bytes, layout above).
+std::string SDFFileTag(std::string_view file, std::string_view record);
 
 // Forgets the state of this run (for tests and a new program run).
 void ResetSDFCache() noexcept;

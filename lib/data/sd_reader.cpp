@@ -132,13 +132,24 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
       return kBtrKeyNotFound;
     }
     PrepareSDFDirectory();
-    const bool cached = header.Type == "FD" && TakeSDFFromCache(header, mode, file);
     const int16_t bias = lock_bias(lock);
+    std::string key = format_key(header.Type, header.Number, 'F');
+    std::string record;
+    bool cached = false;
+    SDHeader copy = header;
+    if (header.Type == "FD" && CachedSDFHeader(copy)) {
+      // A copy is taken only while the file's "F" record is the one it was
+      // made from: the whole record by key, as long as the copy says.
+      const uint16_t total = static_cast<uint16_t>(copy.TotalLength);
+      if (total < kStringSpace &&
+          read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, total, record) == 0) {
+        record.resize(total, '\0');
+        cached = TakeSDFFromCache(header, mode, file, record);
+      }
+    }
     f.CachedFileNo = fileNo;
     f.CachedFileName = file;
     ProcStatus rc = 0;
-    std::string key = format_key(header.Type, header.Number, 'F');
-    std::string record;
     if (!cached) {
       rc = read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, kSDFixedBytes,
                       record);
@@ -149,17 +160,12 @@ ProcStatus ReadSDFormat(SDHeader& header, int16_t fileNo, int16_t lock, int16_t 
         if (rc == 0) {
           const int32_t count = std::max(0, int32_t{header.Count1} + header.Count2);
           UnpackPosRecords(static_cast<int16_t>(count), record, f.Fields);
-          if (header.Type == "FD") rc = PutSDFToCache(header, file);
+          if (header.Type == "FD") rc = PutSDFToCache(header, file, record);
         }
       }
-    } else if (mode == 3) {
-      // The layout and the edit lists are never cached: the whole record
-      // once more, by key, with its total length.
-      const uint16_t total = static_cast<uint16_t>(header.TotalLength);
-      rc = total >= kStringSpace
-               ? kOutOfStringSpace
-               : read_fixed(static_cast<int16_t>(Op::kGetEqual + bias), fileNo, key, total, record);
     }
+    // The layout and the edit lists are never cached: they come from the
+    // record, which the cache's check has read too.
     if (mode == 3 && rc == 0) (void)UnpackLayoutAndLists(header, record);
     f.CachedMode = rc == 0 ? mode : int16_t{0};
     f.CachedHeader = header;

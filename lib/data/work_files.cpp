@@ -8,6 +8,7 @@
 
 #include "lib/data/bc_file.h"
 #include "lib/system/control_record.h"
+#include "lib/system/status.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
@@ -105,9 +106,13 @@ ProcStatus DeleteWorkFileSet(int16_t mask, std::string_view product, std::string
     const std::vector<std::string> names = WorkFileSetNames(
         mask, product, group, ret, lib::system::WorkDir(), lib::system::LaserWorkDir(), ws);
     for (const std::string& name : names) {
-      std::vector<dos::FoundEntry> found;
-      if (dos::find_files(name, 0, found) != 0) continue;
+      // One search of the folder per name: none of the set there (no such
+      // file, folder or drive) is nothing to delete.
       const int rc = dos::delete_file(name);
+      namespace st = lib::system;
+      if (rc == st::kFileNotFound || rc == st::kPathNotFound || rc == st::kDeviceUnavailable ||
+          rc == st::kDriveNotReady)
+        continue;
       if (rc != 0) return TraceError(static_cast<ProcStatus>(rc), __LINE__, "TXDELWRK");
     }
     return 0;

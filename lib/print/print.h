@@ -75,8 +75,9 @@ const PrintDialogs& print_dialogs() noexcept;
 // strings (changed to "D"). Returns 0, -1 (the operator stopped after a
 // print error), or the error number of the failing step (68, with "No
 // printer selected" on the message line, when no slot is selected and no
-// device is named). A close whose job the host could not deliver returns
-// that error and shows "Print job not delivered: " + device + ", ERR = n"
+// device is named). An open of a device that fails (a print program that
+// cannot start), and a close whose job the host could not deliver, return
+// that error and show "Print job not delivered: " + device + ", ERR = n"
 // on the message line. Trace name "TXPRSETP(SetPrinter)".
 [[nodiscard]] ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi,
                                     std::string& device, int16_t& action) noexcept;
@@ -116,7 +117,7 @@ void SetPageHeaderVariant(PageHeaderVariant variant) noexcept;
 // file closed and the state reset. Starting a report also clears the
 // status of a failed one before it.
 void ReportControl(int16_t& mode, int16_t& separator, int16_t& widthCode, ReportHeading& heading,
-                   std::string& fileName, int16_t& entryCount) noexcept;
+                   std::string& fileName, int32_t& entryCount) noexcept;
 // Adds one entry: "|" starts a new line (10 at most); an entry that
 // begins with a form feed ends the page.
 void ReportLine(const std::string& text) noexcept;

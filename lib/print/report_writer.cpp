@@ -159,7 +159,7 @@ struct ReportState {
   std::string file_name;
   int16_t widthCode = 10;
   int16_t separator = 0;
-  int16_t entries = 0;
+  int32_t entries = 0;  // a long report has more than 32,767
   int16_t pageLine = 0;
   int16_t pageNo = 0;
   ProcStatus status = 0;
@@ -265,7 +265,7 @@ ProcStatus PageFooter(int16_t& pageLine, int16_t& widthCode) noexcept {
 }
 
 void ReportControl(int16_t& mode, int16_t& separator, int16_t& widthCode, ReportHeading& heading,
-                   std::string& fileName, int16_t& entryCount) noexcept {
+                   std::string& fileName, int32_t& entryCount) noexcept {
   try {
     if (mode == 0) {
       // A new report starts clean, even after a failed one.

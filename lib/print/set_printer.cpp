@@ -142,6 +142,10 @@ bool network_commands(char letter, std::string& start, std::string& end) {
   return true;
 }
 
+std::string not_delivered(const std::string& device, int rc) {
+  return "Print job not delivered: " + device + ", ERR = " + sys::NumText(rc);
+}
+
 int open_channel(const std::string& name) {
   if (tracing()) sys::SystemMessage(std::string(kTraceName) + ":" + name);
   const int file_no = dos::free_file();
@@ -155,7 +159,13 @@ int open_channel(const std::string& name) {
     rc = dos::open_file(file_no, name, dos::kModeOutput, 0);
     if (!(serial && rc == 24)) break;  // a time-out opening a serial port is tried again
   }
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    // Nothing will be printed (a print program that cannot start, a
+    // folder that is not there): the operator is told here, once for
+    // every caller, as a job lost at the close is.
+    sys::SystemMessage(not_delivered(name, rc));
+    return rc;
+  }
   PrinterState.channel = static_cast<int16_t>(file_no);
   PrinterState.device = name;
   return 0;
@@ -233,10 +243,7 @@ int close_printer() {
   // A host target can fail only at the end of the job (a print program
   // that failed, a spool job that could not be put in place): the job is
   // then lost, which the operator is told.
-  if (rc != 0 && rc != 52) {
-    sys::SystemMessage("Print job not delivered: " + PrinterState.device +
-                       ", ERR = " + sys::NumText(rc));
-  }
+  if (rc != 0 && rc != 52) sys::SystemMessage(not_delivered(PrinterState.device, rc));
   if (!g_end_command.empty()) run_network_command(g_end_command);
   g_end_command.clear();
   PrinterState.device.clear();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lib/system/status.h"
 
@@ -110,6 +112,12 @@ std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::s
 // file is created from the cached record.
 void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
                       std::string_view value) noexcept;
+// Sets several fields of that record as PutOtherSysField sets one: each
+// field goes into the file as it stands, those that differ from it in one
+// replace under the file's update lock; a file that already holds every
+// value is not written. A missing file is created whole.
+void PutOtherSysFields(std::string_view dir, std::string_view prod, std::string_view ws,
+                       const std::vector<std::pair<int16_t, std::string>>& fields) noexcept;
 
 // The fatal control-file screen: two beeps, from row 2 "PROGRAM EXCEPTION
 // OCCURED IN TXSYSCIO", "ERROR PROCESSING SYSTEM CONTROL " + SysCtlName +

@@ -145,9 +145,7 @@ ProcStatus MakeDirPath(std::string_view path, int16_t show) noexcept {
     if (dos::find_files(dir + "\\*.*", 0, found) == 0) return kOk;
     bool lost = false;
     ProcStatus result = kOk;
-    // Held in a variable: a loop over the temporary trips a false
-    // -Wfree-nonheap-object of GCC 12.
-    const std::vector<std::string> levels = path_levels(dir);
+    const std::vector<std::string> levels = path_levels(dir);  // named: GCC 12 misreads a temporary
     for (const std::string& level : levels) {
       result = make_level(level, show, lost);
       if (result != kOk) break;

@@ -12,6 +12,8 @@
 // it: another workstation's fields written meanwhile stay.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
@@ -67,19 +69,29 @@ int write_whole(const std::string& name, const std::string& record) {
   return WriteSysCtlFile(name, record);
 }
 
-// Sets field n (its 10 characters in cell) in the file as it stands now:
-// read, change and replace under the file's update lock
-// (platform::dos::update_contents), bytes past the record kept. A file
-// that has become shorter than the record meanwhile is left alone (62).
-// On success record is the file's record as written.
-int write_field(const std::string& name, int16_t n, const std::string& cell, std::string& record) {
+// The fields to set: number and its 10 characters.
+using Cells = std::vector<std::pair<int16_t, std::string>>;
+
+// Sets the fields in the file as it stands now: read, change and replace
+// under the file's update lock (platform::dos::update_contents), bytes
+// past the record kept. Only a field whose cell differs from the file's is
+// changed, all of them in one replace; when none differs the file is not
+// written at all. A file that has become shorter than the record meanwhile
+// is left alone (62). On success record is the file's record as it is now.
+int write_fields(const std::string& name, const Cells& cells, std::string& record) {
   const int channel = platform::dos::free_file();
   if (channel == 0) return kTooManyFiles;
   int rc = platform::dos::open_file(channel, name, kModeReadWriteShared, 0);
   if (rc != 0) return rc;
-  rc = platform::dos::update_contents(channel, [&](std::string& image, bool&) {
+  rc = platform::dos::update_contents(channel, [&](std::string& image, bool& write) {
     if (image.size() < static_cast<size_t>(kSysCtlBytes)) return int{kInputPastEnd};
-    image.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
+    write = false;
+    for (const auto& [n, cell] : cells) {
+      const size_t at = static_cast<size_t>(n - 1) * kFieldWidth;
+      if (image.compare(at, kFieldWidth, cell) == 0) continue;
+      image.replace(at, kFieldWidth, cell);
+      write = true;
+    }
     record = image.substr(0, kSysCtlBytes);
     return 0;
   });
@@ -139,29 +151,31 @@ std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::s
 }
 
 // A record that could not be read whole is never written: it would put a
-// blank record with one field set over the file (the master's site-wide
-// fields would be lost). The field changes in the cache only, and the
+// blank record with the fields set over the file (the master's site-wide
+// fields would be lost). The fields change in the cache only, and the
 // read's error is recorded again.
-void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
-                      std::string_view value) noexcept {
+void PutOtherSysFields(std::string_view dir, std::string_view prod, std::string_view ws,
+                       const std::vector<std::pair<int16_t, std::string>>& fields) noexcept {
   try {
     load(dir, prod, ws);
-    std::string cell(value.substr(0, kFieldWidth));
-    cell.resize(kFieldWidth, ' ');
-    if (valid_field(n)) {
+    Cells cells;
+    for (const auto& [n, value] : fields) {
+      // A field number outside the record changes nothing.
+      if (!valid_field(n)) continue;
+      std::string cell(std::string_view(value).substr(0, kFieldWidth));
+      cell.resize(kFieldWidth, ' ');
       cache.record.replace(static_cast<size_t>(n - 1) * kFieldWidth, kFieldWidth, cell);
+      cells.emplace_back(n, std::move(cell));
     }
     if (cache.source == Source::kFailed) {
       (void)ModuleError(cache.read_error, __LINE__, kTraceName);
       return;
     }
-    // A field number outside the record changes nothing, so an existing
-    // file is not written at all.
     const bool in_file = platform::dos::file_exists(cache.name);
-    if (in_file && !valid_field(n)) return;
+    if (in_file && cells.empty()) return;
     std::string record;
     const int rc =
-        in_file ? write_field(cache.name, n, cell, record) : write_whole(cache.name, cache.record);
+        in_file ? write_fields(cache.name, cells, record) : write_whole(cache.name, cache.record);
     if (in_file && rc == 0) cache.record = std::move(record);
     if (rc != 0) {
       (void)ModuleError(rc, __LINE__, kTraceName);
@@ -170,6 +184,15 @@ void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_v
     cache.source = Source::kFile;
   } catch (...) {
     (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
+  }
+}
+
+void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_view ws, int16_t n,
+                      std::string_view value) noexcept {
+  try {
+    PutOtherSysFields(dir, prod, ws, {{n, std::string(value)}});
+  } catch (...) {
+    (void)ModuleError(7, __LINE__, kTraceName);
   }
 }
 

@@ -103,6 +103,9 @@ std::string ProcessEntryText(const ProcessEntry& entry) {
 
 int16_t AddProcess(const ProcessEntry& entry) noexcept {
   try {
+    // An entry holds its number in 4 characters: a longer one would be
+    // cut into another process's number (12345 would run 1234).
+    if (std::to_string(entry.Number).size() > 4) return -1;
     Numbers q = read_numbers();
     if (q.count >= kQueueEntries) return -1;
     q.count = static_cast<int16_t>(q.count + 1);

@@ -34,8 +34,9 @@ struct ProcessEntry {
 // Numbers outside 0 to 25 in a damaged record are read as the nearest of
 // those, so no operation ever touches a field outside 168 to 192.
 
-// Appends entry: 0, or -1 when the queue already holds 25 entries
-// (nothing changes then).
+// Appends entry: 0, or -1 when the queue already holds 25 entries or the
+// number does not fit its 4 characters (-999 to 9999); nothing changes
+// then.
 [[nodiscard]] int16_t AddProcess(const ProcessEntry& entry) noexcept;
 // The current entry: 0; -1 when the queue is empty; -2 when entries are
 // queued but none is current yet. With -1 and -2 entry is number 0 with

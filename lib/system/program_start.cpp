@@ -12,6 +12,7 @@
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
+#include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
 
 namespace lib::system {
@@ -31,6 +32,7 @@ void SetTraceLevelFromEnvironment() noexcept {
 
 int CheckStartSettings() noexcept {
   try {
+    platform::btrieve::attach_to_dos();
     std::string problem;
     const int rc = platform::dos::init_from_environment(problem);
     if (rc != 0) {

@@ -13,7 +13,9 @@ namespace lib::system {
 // anything: the drive map (TXDRIVES, each drive's host folder, TXCURDIR)
 // and the workstation id (WSID). Returns 0, or 1 after a message on stderr
 // that names the wrong setting: the caller then ends with exit code 1.
-// The small programs call it alone; StartProgram calls it too.
+// The small programs call it alone; StartProgram calls it too. It also
+// lets the DOS layer ask the record manager about a record-manager file's
+// journal (platform::btrieve::attach_to_dos).
 [[nodiscard]] int CheckStartSettings() noexcept;
 
 // Steps 1 to 4 of the start of a main program. Returns 0, or 1 after a

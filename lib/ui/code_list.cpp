@@ -98,6 +98,7 @@ ProcStatus set_up(int16_t op, int16_t t, int16_t capacity) {
   list.InOrder = 1;
   list.OwnKey = 0;
   list.DescWidth = kDescBytes;
+  list.SpillStatus = 0;
   if (op != kCLReopen && dos::file_exists(list.Path)) (void)dos::delete_file(list.Path);
   ProcStatus rc = 0;
   if (op == kCLCreateMemory) {
@@ -237,6 +238,7 @@ void free_list(int16_t t) {
   list.Marked = 0;
   list.OwnKey = 0;
   list.DescWidth = 0;
+  list.SpillStatus = 0;
   if (window_is(t)) give_window(0);
 }
 

@@ -91,6 +91,10 @@ struct CodeListTable {
   int16_t Capacity = 0;   // items the window holds
   int16_t OwnKey = 0;     // -1: codes of 24 characters, 13-24 the sort key
   int16_t DescWidth = 0;  // 75 while the list exists, 0 when free
+  // The status of a spill of the window that failed (a full disk): the
+  // items it held may never have reached the work file, and a load that
+  // meets one answers this status. 0 while every spill was written.
+  ProcStatus SpillStatus = 0;
 };
 
 // The window: items Lower to Upper (element numbers); 0 to 0 is empty.

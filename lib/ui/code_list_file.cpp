@@ -187,6 +187,19 @@ ProcStatus dos_load_code_list(int16_t first, int16_t table) noexcept {
         window.Items[i] = decode_code_list_item(
             std::string_view(bytes).substr(i * kCodeListItemBytes, kCodeListItemBytes));
       }
+      // Items the list counts but the file lacks never reached it (a
+      // spill that failed): the window ends before them, so that none is
+      // handed out blank, and a load that starts on one answers the error.
+      const int32_t counted = std::min<int32_t>(list.Count, window.Upper);
+      if (first + static_cast<int32_t>(whole) <= counted) {
+        if (whole == 0) {
+          window.clear();
+          return sys::TraceError(list.SpillStatus != 0 ? list.SpillStatus : sys::kInputPastEnd,
+                                 __LINE__, kLoadTrace);
+        }
+        window.Upper = first + static_cast<int32_t>(whole) - 1;
+        window.Items.resize(whole);
+      }
     }
     CodeListBlock.WindowTable = table;
     CodeListBlock.LastTable = table;
@@ -201,7 +214,7 @@ ProcStatus dos_load_code_list(int16_t first, int16_t table) noexcept {
 ProcStatus DumpCodeList(int16_t first, int16_t last, int16_t table) noexcept {
   try {
     if (!valid_table(table)) return kCLBadCall;
-    const CodeListTable& list = CodeListBlock.Tables[table];
+    CodeListTable& list = CodeListBlock.Tables[table];
     const CodeListWindow& window = CodeListBlock.ItemWindow;
     if (first > last) return 0;
     if (!window.holds(first) || !window.holds(last)) {
@@ -211,6 +224,7 @@ ProcStatus DumpCodeList(int16_t first, int16_t last, int16_t table) noexcept {
     bytes.reserve(static_cast<size_t>(last - first + 1) * kCodeListItemBytes);
     for (int32_t i = first; i <= last; ++i) bytes += encode_code_list_item(window.at(i));
     if (const int rc = dos::write_at(list.FileNo, record_offset(first), bytes); rc != 0) {
+      list.SpillStatus = static_cast<ProcStatus>(rc);
       return sys::TraceError(rc, __LINE__, kDumpTrace);
     }
     CodeListBlock.WindowTable = table;

@@ -134,15 +134,20 @@ ProcStatus PrintHelpTopic(std::string& topic, int16_t& field) noexcept {
     std::string mode = "D", device;
     int16_t width_code = 10, lpi = 6, action = 0;
     ProcStatus rc = lib::print::SetPrinter(mode, width_code, lpi, device, action);
+    // A printer that did not open, or a job the close could not deliver,
+    // has said so on the message line, which the key line's redraw would
+    // wipe before the operator could read it.
+    bool told = rc != 0;
     if (rc == 0) {
       HelpHeader header;
       rc = read_help_header(HelpState.FileNo, help_key_prefix(topic, field), header);
       if (rc == 0) rc = print_lines(topic, field, widened_help_header(header).Width);
       if (rc == 0) rc = PrintLine("\f", kPrintAsIs);
       const ProcStatus closed = close_printer();
+      told = closed != 0;
       if (rc == 0) rc = closed;
     }
-    ShowKeyLine();
+    if (!told) ShowKeyLine();
     return rc;
   } catch (...) {
     return sys::kOutOfStringSpace;

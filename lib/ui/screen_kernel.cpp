@@ -277,6 +277,7 @@ void ShowMessage(std::string& message) noexcept {
   PrintField(rows - 1, 2, 78, 7, 0, "", lib::system::UpperAscii(message));
   PrintField(rows, 1, 80, 0, 6, "", key_text);
   place_cursor(1, 2, false);
+  video::flush();  // a long step may follow: the message shows before it
   if (traced(message)) TestTrace("DM", message);
 }
 
@@ -293,6 +294,7 @@ void ShowStatus(std::string_view text) noexcept {
   PrintField(ScreenBlock.ScreenRows - 1, static_cast<int16_t>(80 - w), w, 1, 0, "", shown);
   place_cursor(1, 2, false);
   kernel.status_width = w;
+  video::flush();
   if (traced(text)) TestTrace("DS", text);
 }
 

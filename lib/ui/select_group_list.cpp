@@ -87,7 +87,9 @@ Failure scan_pass(const Pass& pass, std::string drive, int16_t sort_file, bool& 
     }
     rc = sys::FindNext(name);
   }
-  f.err = group_search_error(rc);
+  // A drive without the pass's directory holds none of its files: the
+  // empty scan, not a failure of the sort.
+  f.err = rc == 1003 ? 0 : group_search_error(rc);
   return f;
 }
 

@@ -183,7 +183,10 @@ void MarkAllItems(int16_t table, int16_t flag) noexcept {
     if (CodeListBlock.LastTable != table || w.Lower != 1) {
       if (load_from(1, table) != 0) return;
     }
-    for (int16_t i = 1; i <= n; ++i) {
+    // 32 bits: a full list has 32,767 items, and a 16-bit counter would
+    // wrap after the last one.
+    for (int32_t k = 1; k <= n; ++k) {
+      const auto i = static_cast<int16_t>(k);
       if (!w.holds(i) && load_from(i, table) != 0) return;
       const CodeListItem item = window_item(i);
       if (is_fixed(item)) continue;

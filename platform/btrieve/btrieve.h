@@ -63,4 +63,10 @@ enum Op : int {
 // position block), for the transfer of control.
 void reset_all() noexcept;
 
+// Lets platform/dos ask the record manager whether the journal beside a
+// record-manager file is live (dos::set_journal_judge): a hot journal, one
+// SQLite would play back, is; one it ignores is not. Every program calls
+// it at its start.
+void attach_to_dos() noexcept;
+
 }  // namespace platform::btrieve

@@ -58,8 +58,9 @@ int exec_sql(sqlite3* db, const std::string& sql) {
 //                  keeps the id in every index entry, so equal keys come
 //                  back in insertion order
 std::string schema_sql(const FileDef& def) {
-  std::string sql = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                    "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; BEGIN;" +
+  // One transaction, headers included: the new file is flushed once.
+  std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                    "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";" +
                     "CREATE TABLE btrieve_file (record_length INTEGER NOT NULL, page_size INTEGER "
                     "NOT NULL, file_flags INTEGER NOT NULL, key_count INTEGER NOT NULL, "
                     "variable_length INTEGER NOT NULL);" +

@@ -26,9 +26,12 @@
 // file holds an OFD read lock (fcntl F_OFD_SETLK, F_RDLCK) on byte 0 of
 // "<host name>-lock" until it is closed. DOS delete, rename and copy probe
 // that byte with a write lock and refuse with 70 while it is held, or while
-// "<host name>-journal" is not empty (a hot journal); copy releases the
-// probe at once, delete and rename keep it until the file is gone or has
-// moved (an open meanwhile answers 85), and take the companions along.
+// "<host name>-journal" is live: not empty, and a journal that a rollback
+// would still play back, as the record manager judges it (set_journal_judge
+// below; a journal its test ignores, such as one whose writer died before
+// syncing it, is not live); copy releases the probe at once, delete and
+// rename keep it until the file is gone or has moved (an open meanwhile
+// answers 85), and take the companions along.
 #pragma once
 
 #include <cstdint>
@@ -100,9 +103,12 @@ struct ResolvedPath {
 // included: every host name is resolved beneath the root (openat2 with
 // RESOLVE_BENEATH), so a link that stays inside the drive works and one
 // that leads out answers as a missing file or directory. The parent
-// directories must exist; the last component may be missing. Cheap: a few
-// host calls per component when the host names are the upper-case ones
-// this layer creates, a directory read only otherwise; nothing is cached.
+// directories must exist; the last component may be missing. Cheap: each
+// drive's root is opened once and kept for the life of the program (a drive
+// map set again drops it), each directory is opened from the one before,
+// and a component costs a few host calls when its host name is the
+// upper-case one this layer creates, one read of its directory otherwise;
+// no name is cached.
 // Returns 0, 68 (unmapped drive), 71 (not-ready drive), 76 (a parent is
 // missing, not a directory, or a name DOS refuses, as in "A.B.C\X.TXT"),
 // 64 (bad file name: empty, wildcards, or characters DOS refuses).
@@ -163,7 +169,7 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 // the file is open anywhere else, replace_file and COPY onto a file while
 // an open denies writing, COPY from a file while an open denies reading.
 // delete_file: 0, 53, 70 (read-only, or a record-manager file that another
-// process holds open or whose journal is hot), 76. Companion files of a
+// process holds open or whose journal is live), 76. Companion files of a
 // record-manager file (its journal and lock file) go with it. Wildcards in
 // the name delete every normal file that matches (53 when none does); a
 // file that cannot be deleted leaves the others deleted and gives its error.
@@ -184,6 +190,13 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 [[nodiscard]] int replace_file(std::string_view path, std::string_view bytes) noexcept;
 // Size of a file: 0, 53, 76.
 [[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
+
+// Whether the journal beside a record-manager file (its host path given)
+// is live is the record manager's to say: it installs its judge here
+// (platform::btrieve::attach_to_dos, run at every program's start);
+// nullptr removes it. Without one, a journal that is not empty is live.
+using JournalJudge = bool (*)(const std::string& host_path) noexcept;
+void set_journal_judge(JournalJudge judge) noexcept;
 
 // ---------------------------------------------------- file channels
 // The run time's numbered files (OPEN ... AS #n). Channels belong to the
@@ -346,5 +359,28 @@ struct HostCalls {
 };
 HostCalls& host_calls() noexcept;
 void reset_host_calls() noexcept;
+
+// ------------------------------------------------------ host identity
+// What a DOS path is on the host, for a function that deletes folders:
+// two drive letters, or a symbolic link, can name one folder, so folders
+// are compared by device and inode, never by path text.
+struct HostIdentity {
+  bool exists = false;        // the name is there (a link counts, wherever it leads)
+  bool link = false;          // the name itself is a symbolic link (lstat)
+  bool through_link = false;  // a directory on the way, below the drive's root, is one
+  bool reachable = false;     // it leads to a file or folder beneath the drive's root
+  bool directory = false;     // ... and that is a directory
+  uint64_t device = 0;        // st_dev and st_ino of what it leads to
+  uint64_t inode = 0;
+};
+// 0, or resolve's errors (76 when a parent is missing, 68, 71, 64).
+[[nodiscard]] int host_identity(std::string_view path, HostIdentity& out) noexcept;
+// Whether the folder outer leads to is the folder inner leads to or holds
+// it at any depth, by the host's real parents: through links and whatever
+// drive letters name them. An inner that does not exist yet counts as
+// lying in its nearest existing parent. 0 with holds (false when outer is
+// no folder), or 64, 68, 71 for inner.
+[[nodiscard]] int host_is_or_holds(std::string_view outer, std::string_view inner,
+                                   bool& holds) noexcept;
 
 }  // namespace platform::dos

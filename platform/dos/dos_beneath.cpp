@@ -7,6 +7,8 @@
 // act on a name itself (unlink, rename, mkdir) act in a parent directory
 // opened that way, and calls that have no descriptor form (chmod, xattrs)
 // go through the /proc/self/fd name of a descriptor opened that way.
+// Each drive's root is opened once and kept for the life of the program
+// (the drive map is read at start; a map set again drops the roots).
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -22,9 +24,33 @@
 namespace platform::dos::detail {
 namespace {
 
-// The root as a directory descriptor (O_PATH: no read right needed).
-int open_root(const std::string& root) {
-  return ::open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+// The roots opened so far, each as a directory descriptor (O_PATH: no
+// read right needed), by the root's text.
+struct KeptRoot {
+  std::string root;
+  int fd = -1;
+};
+std::vector<KeptRoot>& kept_roots() {
+  static std::vector<KeptRoot> roots;
+  return roots;
+}
+
+// The kept descriptor of root, opened on its first use: -1 with errno
+// when it cannot be opened (nothing is kept then).
+int root_fd(const std::string& root) {
+  for (const KeptRoot& r : kept_roots()) {
+    if (r.root == root) return r.fd;
+  }
+  const int fd = ::open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  try {
+    kept_roots().push_back({root, fd});
+  } catch (...) {
+    ::close(fd);
+    errno = ENOMEM;
+    return -1;
+  }
+  return fd;
 }
 
 // host_path below root, as a path relative to it ("." for the root).
@@ -44,17 +70,30 @@ bool relative_to(const std::string& root, const std::string& host_path, std::str
 
 }  // namespace
 
-int openat2_beneath(int dir, const char* path, int flags, int mode) noexcept {
+void forget_roots() noexcept {
+  for (const KeptRoot& r : kept_roots()) ::close(r.fd);
+  kept_roots().clear();
+}
+
+namespace {
+
+int openat2_how(int dir, const char* path, int flags, int mode, uint64_t resolve) noexcept {
   struct open_how how {};
   how.flags = static_cast<uint64_t>(flags);
   // openat2 refuses a mode without O_CREAT.
   how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<uint64_t>(mode) : 0;
-  how.resolve = RESOLVE_BENEATH;
+  how.resolve = resolve;
   long fd = 0;
   do {
     fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
   } while (fd < 0 && errno == EINTR);
   return static_cast<int>(fd);
+}
+
+}  // namespace
+
+int openat2_beneath(int dir, const char* path, int flags, int mode) noexcept {
+  return openat2_how(dir, path, flags, mode, RESOLVE_BENEATH);
 }
 
 namespace {
@@ -138,15 +177,15 @@ int open_from_root(const std::string& root, const std::string& host_path, int fl
       errno = ENOENT;
       return -1;
     }
-    const UniqueFd dir(open_root(root));
-    if (dir.fd < 0) return -1;
+    const int dir = root_fd(root);
+    if (dir < 0) return -1;
     // As many links as the host itself follows in one path.
     for (int links = 0; links < 40; ++links) {
-      const int fd = open_at(dir.fd, rel.c_str(), flags | O_CLOEXEC, mode);
+      const int fd = open_at(dir, rel.c_str(), flags | O_CLOEXEC, mode);
       if (fd >= 0 || errno != EXDEV) return fd;
       const bool follow_last =
           (flags & O_NOFOLLOW) == 0 && (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL);
-      if (!spell_out_first_link(dir.fd, root, rel, follow_last)) {
+      if (!spell_out_first_link(dir, root, rel, follow_last)) {
         errno = ENOENT;  // a way out of the drive is a missing file
         return -1;
       }
@@ -172,6 +211,17 @@ int probe_beneath(const std::string& root, const std::string& host_path, int fla
 
 int path_beneath(const std::string& root, const std::string& host_path, bool follow) noexcept {
   return probe_beneath(root, host_path, O_PATH | (follow ? 0 : O_NOFOLLOW));
+}
+
+int entry_beneath(int dir_fd, const std::string& name, const std::string& root,
+                  const std::string& host_path, bool follow) noexcept {
+  // One component and no link crossed: the entry lies in dir_fd, so
+  // beneath the root. RESOLVE_NO_SYMLINKS answers ELOOP for a link.
+  const int flags = O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int fd = openat2_how(dir_fd, name.c_str(), flags, 0,
+                             RESOLVE_BENEATH | (follow ? RESOLVE_NO_SYMLINKS : 0));
+  if (fd >= 0 || errno != ELOOP || !follow) return fd;
+  return path_beneath(root, host_path, true);
 }
 
 int stat_beneath(const std::string& root, const std::string& host_path, struct stat& st,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/dos/dos_devices.h"
@@ -50,32 +51,50 @@ std::vector<std::string> companions_of(const std::string& root, const std::strin
   return out;
 }
 
+namespace {
+
+std::atomic<JournalJudge> journal_judge{nullptr};
+
+// A journal that is not empty is live unless the record manager, asked,
+// finds that a rollback has nothing in it to play back.
+bool journal_live(const std::string& root, const std::string& host_path) {
+  struct stat st {};
+  const std::string journal = host_path + "-journal";
+  if (stat_beneath(root, journal, st) != 0 || st.st_size == 0) return false;
+  const JournalJudge judge = journal_judge.load();
+  return judge == nullptr || judge(host_path);
+}
+
+}  // namespace
+
 // The contract with platform/btrieve (see dos.h): every open of a record-
 // manager file holds an OFD read lock on byte 0 of "<host name>-lock". A
 // write-lock probe there fails while any process has the file open. With
 // hold, a probe that got the lock keeps it in *hold, so no open comes in
-// before the caller has deleted or moved the file.
+// before the caller has deleted or moved the file. The journal is judged
+// while the probe holds the byte (where the lock file can be written): no
+// open can begin a transaction meanwhile.
 bool record_manager_busy(const std::string& root, const std::string& host_path, UniqueFd* hold) {
-  struct stat st {};
-  const std::string journal = host_path + "-journal";
-  if (stat_beneath(root, journal, st) == 0 && st.st_size > 0) return true;  // hot journal
   const std::string lock = host_path + "-lock";
   // Opened directly, not through host_calls(): a probe, never a failure.
   int fd = probe_beneath(root, lock, O_RDWR);
   const bool writable = fd >= 0;
   if (fd < 0) fd = probe_beneath(root, lock, O_RDONLY);  // read-only media
-  if (fd < 0) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
   bool busy = false;
-  if (writable) {
-    busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
-  } else {
-    busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  if (fd >= 0) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    if (writable) {
+      busy = ::fcntl(fd, F_OFD_SETLK, &fl) != 0;
+    } else {
+      busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    }
   }
+  if (!busy) busy = journal_live(root, host_path);
+  if (fd < 0) return busy;
   if (writable && !busy && hold != nullptr) {
     hold->reset(fd);
     return false;
@@ -158,18 +177,30 @@ namespace {
 using detail::Call;
 using detail::error_number;
 
-// Deletes one host file with its companions. 70 for a read-only file or a
-// record-manager file in use: checked here, since root would not be stopped.
-int delete_host_file(const std::string& root, const std::string& host_path) {
-  if (detail::host_read_only(root, host_path)) return 70;
+// Deletes one file a search found, with its companions, through the
+// directory's descriptor the search holds. 70 for a read-only file (its
+// attributes as the search read them) or a record-manager file in use:
+// checked here, since root would not be stopped.
+int delete_found(const detail::DirSearch& search, const detail::FoundHost& f) {
+  if ((f.entry.attr & kAttrReadOnly) != 0) return 70;
+  const std::string host_path = detail::host_join(search.host_dir, f.host_name);
   detail::UniqueFd hold;  // no open of a record-manager file until it is gone
-  if (detail::record_manager_busy(root, host_path, &hold)) return 70;
-  if (detail::probe_share(root, host_path, detail::exclusive_use()) != 0)
-    return 70;  // open elsewhere
-  if (const int err = detail::unlink_beneath(root, host_path); err != 0)
-    return error_number(err, Call::kFile);
-  for (const std::string& c : detail::companions_of(root, host_path))
-    (void)detail::unlink_beneath(root, c);
+  if (detail::record_manager_busy(search.root, host_path, &hold)) return 70;
+  // Open elsewhere: the file itself is probed, or the one a link leads to.
+  const detail::UniqueFd fd(
+      ::openat(search.dir.fd, f.host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int shared = fd.fd >= 0
+                         ? detail::probe_share_fd(fd.fd, detail::exclusive_use())
+                         : detail::probe_share(search.root, host_path, detail::exclusive_use());
+  if (shared != 0) return 70;
+  if (host_calls().unlink(search.dir.fd, f.host_name.c_str()) != 0)
+    return error_number(errno, Call::kFile);
+  for (std::string_view suffix : detail::kCompanionSuffixes) {
+    const std::string companion = f.host_name + std::string(suffix);
+    struct stat st {};
+    if (::fstatat(search.dir.fd, companion.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      (void)host_calls().unlink(search.dir.fd, companion.c_str());
+  }
   return 0;
 }
 
@@ -178,19 +209,15 @@ int delete_host_file(const std::string& root, const std::string& host_path) {
 int delete_file(std::string_view path) noexcept {
   try {
     if (device_of(path) != Device::kNone) return 53;  // a device is no file to delete
-    // KILL takes wildcards: every normal file that matches is deleted.
-    std::vector<FoundEntry> found;
-    int rc = find_files(path, 0, found);
+    // KILL takes wildcards: every normal file that matches is deleted, in
+    // one search of the directory.
+    detail::DirSearch search;
+    const int rc = detail::search_dir(path, 0, search);
     if (rc != 0) return detail::run_time_form(rc);
-    std::string_view dir;
-    std::string_view last;
-    detail::split_last(path, dir, last);
     int first_error = 0;
-    for (const FoundEntry& e : found) {
-      ResolvedPath r;
-      rc = resolve(std::string(dir) + e.name, r);
-      if (rc == 0) rc = r.exists ? delete_host_file(r.host_root, r.host_path) : 53;
-      if (rc != 0 && first_error == 0) first_error = rc;
+    for (const detail::FoundHost& f : search.found) {
+      const int err = delete_found(search, f);
+      if (err != 0 && first_error == 0) first_error = err;
     }
     return first_error;
   } catch (...) {
@@ -326,6 +353,10 @@ int file_length(std::string_view path, int64_t& bytes) noexcept {
   } catch (...) {
     return 7;
   }
+}
+
+void set_journal_judge(JournalJudge judge) noexcept {
+  detail::journal_judge.store(judge);
 }
 
 }  // namespace platform::dos

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,14 @@ int probe_beneath(const std::string& root, const std::string& host_path, int fla
 // An O_PATH descriptor of host_path; follow = false names a final
 // symbolic link itself. -1 with errno as open_beneath.
 int path_beneath(const std::string& root, const std::string& host_path, bool follow) noexcept;
+// An O_PATH descriptor of the entry name of the directory dir_fd, which
+// lies at host_path beneath root: opened from dir_fd when no symbolic
+// link is crossed, a link followed (follow) resolved from the root as any
+// path is. -1 with errno as path_beneath.
+int entry_beneath(int dir_fd, const std::string& name, const std::string& root,
+                  const std::string& host_path, bool follow) noexcept;
+// Closes the kept descriptors of the drives' roots (the drive map changed).
+void forget_roots() noexcept;
 // fstat of path_beneath. 0 or errno.
 int stat_beneath(const std::string& root, const std::string& host_path, struct stat& st,
                  bool follow = true) noexcept;
@@ -99,9 +108,16 @@ int parse_dos_path(std::string_view path, bool wild_last, ParsedPath& out) noexc
 bool normalise_component(std::string_view raw, bool wild, std::string& out);
 
 // Walks the first count components of p as directories, beneath the
-// drive's root. 0 with host_dir, or 76 when one is missing, is not a
-// directory or leads out of the drive.
-int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept;
+// drive's root. 0 with host_dir (and, given dir_out, an O_PATH descriptor
+// of it), or 76 when one is missing, is not a directory or leads out of
+// the drive.
+int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir,
+              UniqueFd* dir_out = nullptr) noexcept;
+// resolve, keeping what the walk opened: dir_fd the directory that holds
+// the last component and name its host name there (as it would be
+// created when missing); both empty for a drive's root.
+int resolve_at(std::string_view path, ResolvedPath& out, UniqueFd& dir_fd,
+               std::string& name) noexcept;
 // Host name in the directory dir_fd that DOS sees as dos_name, looked up
 // without regard to case. The exact upper-case name wins; otherwise the
 // smallest host name in byte order, so the answer never depends on the
@@ -112,10 +128,31 @@ struct HostEntry {
   std::string dos_name;   // upper case
   std::string host_name;  // as on the host
 };
-// The entries of host_dir (under root) that DOS can see, one per DOS name,
-// sorted by DOS name. errno_out receives the failing errno (0 on success).
-std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
-                                int& errno_out);
+// Whether a search wants an entry, by its DOS name (upper case).
+using DosNameFilter = std::function<bool(std::string_view dos_name)>;
+// The longest DOS name, "NAME.EXT": 8 + 1 + 3 characters.
+inline constexpr size_t kMaxDosName = 12;
+// The entries of the directory dir_fd that DOS can see (and wanted takes,
+// when given), one per DOS name, sorted by DOS name: one read of it.
+// errno_out receives the failing errno (0 on success).
+std::vector<HostEntry> list_dir(int dir_fd, int& errno_out,
+                                const DosNameFilter& wanted = nullptr);
+
+// A search of one directory by a DOS pattern (find_files), keeping what
+// it opened and the host name of each entry found.
+struct FoundHost {
+  FoundEntry entry;
+  std::string host_name;
+};
+struct DirSearch {
+  std::string root;      // the drive's host root
+  std::string host_dir;  // the directory searched
+  UniqueFd dir;          // an O_PATH descriptor of it
+  std::vector<FoundHost> found;
+};
+// find_files for a path that names no device, with the host names: the
+// same results.
+int search_dir(std::string_view spec, uint16_t attr, DirSearch& out) noexcept;
 
 std::string host_join(const std::string& dir, const std::string& name);
 std::string dos_text(const ParsedPath& p, size_t count);
@@ -150,6 +187,9 @@ int run_time_form(int dos_number) noexcept;
 // the host type, read-only from the stored bits or the write bit); fd is
 // a descriptor of the file (O_PATH is enough), st its fstat.
 uint8_t host_attr(int fd, const struct stat& st);
+// The same for the entry name of the directory dir_fd, st its fstatat
+// without following (no symbolic link: the caller follows one itself).
+uint8_t entry_attr(int dir_fd, const std::string& name, const struct stat& st);
 bool host_read_only(const std::string& root, const std::string& host_path);
 // Copies the stored DOS attributes of the file behind from_fd onto the
 // one behind to_fd (for replace_file).
@@ -167,9 +207,10 @@ bool companion_base(const std::string& name, std::string& base);
 // Companion host files of host_path that exist beside it.
 std::vector<std::string> companions_of(const std::string& root, const std::string& host_path);
 // True while another process holds the record-manager file open (an OFD
-// read lock on byte 0 of "<host name>-lock") or its journal is hot. When
-// it is not, and hold is given, *hold keeps the lock file's byte 0 locked
-// for writing (opens answer 85) until it is closed.
+// read lock on byte 0 of "<host name>-lock") or its journal is live (see
+// set_journal_judge in dos.h). When it is not, and hold is given, *hold
+// keeps the lock file's byte 0 locked for writing (opens answer 85) until
+// it is closed.
 bool record_manager_busy(const std::string& root, const std::string& host_path,
                          UniqueFd* hold = nullptr);
 // unlink and rename of one host file beneath root, through host_calls().

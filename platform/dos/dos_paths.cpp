@@ -1,7 +1,9 @@
 // dos_paths.cpp: DOS paths to host paths. Parsing (drive, "\" and "/",
 // "." and "..", 8.3 cutting), confinement to the drive's root, and the
 // case-insensitive look-up of each component, done on every call with no
-// cache. Every directory is opened beneath the drive's root
+// cache of names: an exact-case probe, then at most one read of the
+// directory. A path is walked once, each directory opened from the one
+// before it; a symbolic link is resolved from the drive's root
 // (dos_beneath.cpp). The drive map and current directories are in
 // drive_map.cpp.
 #include <dirent.h>
@@ -10,8 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <set>
 
 #include "platform/dos/dos_internal.h"
 
@@ -49,21 +49,32 @@ bool is_companion(int dir_fd, const std::string& name) {
          ::fstatat(dir_fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The entries of the directory dir_fd (an O_PATH descriptor will do).
-// errno_out receives the failing errno (0 on success).
-std::set<std::string> read_names(int dir_fd, int& errno_out) {
-  errno_out = 0;
-  std::set<std::string> names;
+// Calls each(name) for every entry of the directory dir_fd (an O_PATH
+// descriptor will do), "." and ".." included: one read of the directory.
+// 0, or the failing errno.
+template <typename Each>
+int scan_names(int dir_fd, Each each) {
   const int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
   if (dir == nullptr) {
-    errno_out = errno;
+    const int err = errno;
     if (fd >= 0) ::close(fd);
-    return names;
+    return err;
   }
-  while (const dirent* e = ::readdir(dir)) names.insert(e->d_name);
+  while (const dirent* e = ::readdir(dir)) each(e->d_name);
   ::closedir(dir);
-  return names;
+  return 0;
+}
+
+// True when host name, a DOS name, reads as dos_name (upper case).
+bool same_dos_name(const char* name, const std::string& dos_name) {
+  size_t i = 0;
+  for (; name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (i >= dos_name.size() || c != dos_name[i]) return false;
+  }
+  return i == dos_name.size();
 }
 
 }  // namespace
@@ -157,45 +168,53 @@ bool lookup_entry(int dir_fd, const std::string& dos_name, std::string& host_nam
     host_name = dos_name;  // the name this layer creates: the common case
     return true;
   }
-  int err = 0;
   bool found = false;
-  for (const std::string& name : read_names(dir_fd, err)) {
-    if (!is_dos_name(name) || upper_ascii(name) != dos_name || is_companion(dir_fd, name)) continue;
-    if (!found || name < host_name) host_name = name;
+  (void)scan_names(dir_fd, [&](const char* name) {
+    if (!same_dos_name(name, dos_name) || (found && host_name <= name)) return;
+    if (!is_dos_name(name) || is_companion(dir_fd, name)) return;
+    host_name = name;
     found = true;
-  }
+  });
   return found;
 }
 
-std::vector<HostEntry> list_dir(const std::string& root, const std::string& host_dir,
-                                int& errno_out) {
-  errno_out = 0;
+std::vector<HostEntry> list_dir(int dir_fd, int& errno_out, const DosNameFilter& wanted) {
   std::vector<HostEntry> result;
-  const UniqueFd dir(path_beneath(root, host_dir, true));
-  if (dir.fd < 0) {
-    errno_out = errno;
-    return result;
-  }
-  const std::set<std::string> all = read_names(dir.fd, errno_out);
-  if (errno_out != 0) return result;
-  std::map<std::string, std::string> best;  // DOS name -> host name
-  for (const std::string& name : all) {
-    if (!is_dos_name(name)) continue;
-    std::string base;  // a companion beside its record-manager file
-    if (companion_base(name, base) && all.count(base) > 0) continue;
-    const std::string up = upper_ascii(name);
-    auto it = best.find(up);
-    if (it == best.end()) {
-      best.emplace(up, name);
-    } else if (name == up || (it->second != up && name < it->second)) {
-      it->second = name;
+  errno_out = scan_names(dir_fd, [&](const char* name) {
+    const std::string_view host(name);
+    if (!is_dos_name(host)) return;
+    char up[kMaxDosName];  // a DOS name is at most 12 characters
+    for (size_t i = 0; i < host.size(); ++i) {
+      const char c = host[i];
+      up[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    const std::string_view dos_name(up, host.size());
+    if (wanted && !wanted(dos_name)) return;
+    result.push_back({std::string(dos_name), std::string(host)});
+  });
+  if (errno_out != 0) return {};
+  // A companion beside its record-manager file is no file of its own.
+  std::erase_if(result, [&](const HostEntry& e) { return is_companion(dir_fd, e.host_name); });
+  std::sort(result.begin(), result.end(), [](const HostEntry& a, const HostEntry& b) {
+    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+  });
+  // One per DOS name: the exact upper-case name, else the smallest host
+  // name (the first of its DOS name in this order).
+  size_t kept = 0;
+  for (size_t i = 0; i < result.size(); ++i) {
+    if (kept > 0 && result[kept - 1].dos_name == result[i].dos_name) {
+      if (result[i].host_name == result[i].dos_name) result[kept - 1] = std::move(result[i]);
+      continue;
+    }
+    if (kept != i) result[kept] = std::move(result[i]);
+    ++kept;
   }
-  for (const auto& [dos_name, host_name] : best) result.push_back({dos_name, host_name});
+  result.resize(kept);
   return result;
 }
 
-int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept {
+int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir,
+              UniqueFd* dir_out) noexcept {
   try {
     const std::string& root = p.entry->host_root;
     host_dir = root.empty() ? "/" : root;
@@ -205,13 +224,14 @@ int walk_dirs(const ParsedPath& p, size_t count, std::string& host_dir) noexcept
       std::string name;
       if (!lookup_entry(dir.fd, p.parts[i], name)) return 76;
       host_dir = host_join(host_dir, name);
-      // Resolved from the root again: a link here may lead anywhere
-      // inside the drive, and nowhere outside it.
-      UniqueFd next(path_beneath(root, host_dir, true));
+      // A plain directory is opened from the one before; a link here may
+      // lead anywhere inside the drive, and nowhere outside it.
+      UniqueFd next(entry_beneath(dir.fd, name, root, host_dir, true));
       struct stat st {};
       if (next.fd < 0 || ::fstat(next.fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 76;
       std::swap(dir.fd, next.fd);
     }
+    if (dir_out != nullptr) dir_out->reset(dir.release());
     return 0;
   } catch (...) {
     return 7;
@@ -226,41 +246,49 @@ void split_last(std::string_view path, std::string_view& dir, std::string_view& 
   last = path.substr(cut);
 }
 
-}  // namespace detail
-
-int resolve(std::string_view path, ResolvedPath& out) noexcept {
+int resolve_at(std::string_view path, ResolvedPath& out, UniqueFd& dir_fd,
+               std::string& name) noexcept {
   try {
     out = ResolvedPath();
+    name.clear();
     std::string_view trimmed = path;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     if (trimmed.empty()) return 64;
-    detail::ParsedPath p;
-    int rc = detail::parse_dos_path(trimmed, false, p);
+    ParsedPath p;
+    int rc = parse_dos_path(trimmed, false, p);
     if (rc != 0) return rc;
     out.drive = p.drive;
     out.host_root = p.entry->host_root;
     std::string dir;
     const size_t n = p.parts.size();
-    rc = detail::walk_dirs(p, n == 0 ? 0 : n - 1, dir);
+    rc = walk_dirs(p, n == 0 ? 0 : n - 1, dir, &dir_fd);
     if (rc != 0) return rc;
-    out.dos_path = detail::dos_text(p, n);
+    out.dos_path = dos_text(p, n);
     if (n == 0) {
       out.host_path = dir;
       out.exists = true;
       return 0;
     }
-    const detail::UniqueFd dir_fd(detail::path_beneath(out.host_root, dir, true));
-    if (dir_fd.fd < 0) return 76;
-    std::string name;
-    const bool found = detail::lookup_entry(dir_fd.fd, p.parts.back(), name);
-    out.host_path = detail::host_join(dir, found ? name : p.parts.back());
+    const bool found = lookup_entry(dir_fd.fd, p.parts.back(), name);
+    if (!found) name = p.parts.back();
+    out.host_path = host_join(dir, name);
     // A link that leads out of the drive, or nowhere, is no file.
     struct stat st {};
-    out.exists = found && detail::stat_beneath(out.host_root, out.host_path, st) == 0;
+    if (found && ::fstatat(dir_fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      out.exists = !S_ISLNK(st.st_mode) || stat_beneath(out.host_root, out.host_path, st) == 0;
+    }
     return 0;
   } catch (...) {
     return 7;
   }
+}
+
+}  // namespace detail
+
+int resolve(std::string_view path, ResolvedPath& out) noexcept {
+  detail::UniqueFd dir;
+  std::string name;
+  return detail::resolve_at(path, out, dir, name);
 }
 
 bool is_dos_name(std::string_view host_name) noexcept {

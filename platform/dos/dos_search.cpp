@@ -1,7 +1,9 @@
 // dos_search.cpp: find first/next as DOS answers it: the wildcard rules on
 // the padded 8.3 form, the attribute filter, packed DOS time and date, and
 // results sorted by name. The search state of FindFirst/FindNext is kept
-// by lib/system; this file only lists a directory.
+// by lib/system; this file only lists a directory: one read of it, each
+// entry looked at through the directory's descriptor.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,13 +15,16 @@
 namespace platform::dos {
 namespace {
 
-// The 11-character FCB form: name padded to 8, extension to 3. '*' fills
-// the rest of its part with '?'. "." and ".." keep their dots as names.
-std::string fcb_form(std::string_view text) {
-  std::string out(11, ' ');
+using detail::Call;
+
+// The 11-character FCB form in out: name padded to 8, extension to 3.
+// '*' fills the rest of its part with '?'. "." and ".." keep their dots
+// as names. No allocation: a search forms every name of its folder.
+void fcb_form(std::string_view text, char (&out)[11]) {
+  for (char& c : out) c = ' ';
   if (text == "." || text == "..") {
-    out.replace(0, text.size(), text);
-    return out;
+    for (size_t i = 0; i < text.size(); ++i) out[i] = '.';
+    return;
   }
   const size_t dot = text.find('.');
   const std::string_view name = text.substr(0, dot);
@@ -36,7 +41,16 @@ std::string fcb_form(std::string_view text) {
   };
   fill(name, 0, 8);
   fill(ext, 8, 3);
-  return out;
+}
+
+// An upper-case name against the FCB form of an upper-case pattern.
+bool fcb_match(const char (&pattern)[11], std::string_view name) {
+  char n[11];
+  fcb_form(name, n);
+  for (size_t i = 0; i < 11; ++i) {
+    if (pattern[i] != '?' && pattern[i] != n[i]) return false;
+  }
+  return true;
 }
 
 // DOS packed time and date of a host modification time (local time).
@@ -52,13 +66,17 @@ void pack_time(time_t when, uint16_t& time, uint16_t& date) {
   date = static_cast<uint16_t>((year << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
-FoundEntry make_entry(const std::string& name, int fd, const struct stat& st) {
+FoundEntry make_entry(const std::string& name, const struct stat& st, uint8_t attr) {
   FoundEntry e;
   e.name = name;
-  e.attr = detail::host_attr(fd, st);
+  e.attr = attr;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
   pack_time(st.st_mtime, e.time, e.date);
   return e;
+}
+
+FoundEntry make_entry(const std::string& name, int fd, const struct stat& st) {
+  return make_entry(name, st, detail::host_attr(fd, st));
 }
 
 // Hidden, system and directory entries only when the search asks for them.
@@ -71,16 +89,64 @@ bool passes_filter(uint8_t entry_attr, uint16_t search_attr) {
 
 bool dos_match(std::string_view pattern, std::string_view name) noexcept {
   try {
-    const std::string p = fcb_form(detail::upper_ascii(pattern));
-    const std::string n = fcb_form(detail::upper_ascii(name));
-    for (size_t i = 0; i < 11; ++i) {
-      if (p[i] != '?' && p[i] != n[i]) return false;
-    }
-    return true;
+    char p[11];
+    fcb_form(detail::upper_ascii(pattern), p);
+    return fcb_match(p, detail::upper_ascii(name));
   } catch (...) {
     return false;
   }
 }
+
+namespace detail {
+
+int search_dir(std::string_view spec, uint16_t attr, DirSearch& out) noexcept {
+  try {
+    out.found.clear();
+    std::string_view dir_text;
+    std::string_view pattern;
+    split_last(spec, dir_text, pattern);
+    ParsedPath p;
+    int rc = parse_dos_path(dir_text.empty() ? std::string_view(".") : dir_text, false, p);
+    if (rc != 0) return dos_form(rc, false);
+    if (walk_dirs(p, p.parts.size(), out.host_dir, &out.dir) != 0) return 1003;
+    std::string pat;
+    if (!normalise_component(pattern, true, pat)) return 1002;  // as DOS, and get_attr
+    out.root = p.entry->host_root;
+    int err = 0;
+    char pat_fcb[11];
+    fcb_form(pat, pat_fcb);
+    const std::vector<HostEntry> entries =
+        list_dir(out.dir.fd, err, [&](std::string_view dos_name) { return fcb_match(pat_fcb, dos_name); });
+    if (err != 0) return error_number(err, Call::kDosPath);
+    struct stat st {};
+    if ((attr & kAttrDirectory) != 0 && !p.parts.empty() && ::fstat(out.dir.fd, &st) == 0) {
+      for (const char* dot : {".", ".."}) {
+        // Both carry the searched directory's own stat and stored bits.
+        if (fcb_match(pat_fcb, dot)) {
+          out.found.push_back({make_entry(dot, st, entry_attr(out.dir.fd, ".", st)), dot});
+        }
+      }
+    }
+    for (const HostEntry& e : entries) {
+      // Vanished, dangling, or a link that leads out of the drive: not seen.
+      if (::fstatat(out.dir.fd, e.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      FoundEntry found;
+      if (!S_ISLNK(st.st_mode)) {
+        found = make_entry(e.dos_name, st, entry_attr(out.dir.fd, e.host_name, st));
+      } else {
+        const UniqueFd fd(path_beneath(out.root, host_join(out.host_dir, e.host_name), true));
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) continue;
+        found = make_entry(e.dos_name, fd.fd, st);
+      }
+      if (passes_filter(found.attr, attr)) out.found.push_back({std::move(found), e.host_name});
+    }
+    return out.found.empty() ? 1018 : 0;
+  } catch (...) {
+    return 1008;  // insufficient memory
+  }
+}
+
+}  // namespace detail
 
 int find_files(std::string_view spec, uint16_t attr, std::vector<FoundEntry>& out) noexcept {
   try {
@@ -93,40 +159,10 @@ int find_files(std::string_view spec, uint16_t attr, std::vector<FoundEntry>& ou
       out.push_back(std::move(e));
       return 0;
     }
-    std::string_view dir_text;
-    std::string_view pattern;
-    detail::split_last(spec, dir_text, pattern);
-    detail::ParsedPath p;
-    int rc = detail::parse_dos_path(dir_text.empty() ? std::string_view(".") : dir_text, false, p);
-    if (rc != 0) return detail::dos_form(rc, false);
-    std::string host_dir;
-    if (detail::walk_dirs(p, p.parts.size(), host_dir) != 0) return 1003;
-    std::string pat;
-    if (!detail::normalise_component(pattern, true, pat)) return 1003;
-    const std::string& root = p.entry->host_root;
-    int err = 0;
-    const std::vector<detail::HostEntry> entries = detail::list_dir(root, host_dir, err);
-    if (err != 0) return detail::error_number(err, detail::Call::kDosPath);
-    if ((attr & kAttrDirectory) != 0 && !p.parts.empty()) {
-      const detail::UniqueFd fd(detail::path_beneath(root, host_dir, true));
-      struct stat st {};
-      for (const char* dot : {".", ".."}) {
-        if (dos_match(pat, dot) && fd.fd >= 0 && ::fstat(fd.fd, &st) == 0) {
-          out.push_back(make_entry(dot, fd.fd, st));
-        }
-      }
-    }
-    for (const detail::HostEntry& e : entries) {
-      if (!dos_match(pat, e.dos_name)) continue;
-      // Vanished, dangling, or a link that leads out of the drive: not seen.
-      const detail::UniqueFd fd(
-          detail::path_beneath(root, detail::host_join(host_dir, e.host_name), true));
-      struct stat st {};
-      if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) continue;
-      FoundEntry found = make_entry(e.dos_name, fd.fd, st);
-      if (passes_filter(found.attr, attr)) out.push_back(std::move(found));
-    }
-    return out.empty() ? 1018 : 0;
+    detail::DirSearch search;
+    const int rc = detail::search_dir(spec, attr, search);
+    for (detail::FoundHost& f : search.found) out.push_back(std::move(f.entry));
+    return rc;
   } catch (...) {
     return 1008;  // insufficient memory
   }

@@ -60,6 +60,16 @@ bool held_by_other(int fd, off_t which) {
 }
 
 bool conflicts(int fd, const ShareRequest& req) {
+  // Exclusive use (delete, rename) asks about every byte: one query.
+  if (req.read && req.write && req.deny_read && req.deny_write) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + kHasRead;
+    fl.l_len = kDeniesWrite - kHasRead + 1;
+    fl.l_pid = 0;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  }
   return (req.read && held_by_other(fd, kDeniesRead)) ||
          (req.write && held_by_other(fd, kDeniesWrite)) ||
          (req.deny_read && held_by_other(fd, kHasRead)) ||
@@ -75,6 +85,10 @@ int probe_share(const std::string& root, const std::string& host_path,
   const bool conflict = conflicts(fd, req);
   ::close(fd);
   return conflict ? 70 : 0;
+}
+
+int probe_share_fd(int fd, const ShareRequest& req) noexcept {
+  return conflicts(fd, req) ? 70 : 0;
 }
 
 int take_share(int fd, bool can_write_fd, const ShareRequest& req) noexcept {

@@ -25,6 +25,8 @@ int take_share(int fd, bool can_write_fd, const ShareRequest& req) noexcept;
 // POSIX locks SQLite holds on it in this process.
 int probe_share(const std::string& root, const std::string& host_path,
                 const ShareRequest& req) noexcept;
+// The same for a descriptor of the file already open (any access).
+int probe_share_fd(int fd, const ShareRequest& req) noexcept;
 // The update lock of a file (update_contents): held exclusively by one
 // open at a time while it reads, changes and replaces the file; waits for
 // the holder, whose hold lasts one read and one write. 0 or errno.

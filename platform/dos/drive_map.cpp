@@ -96,6 +96,7 @@ int set_drive_map(std::string_view spec) noexcept {
       drives.push_back(entry);
     }
     DosState& s = detail::state();
+    detail::forget_roots();  // a root of the old map may be another folder now
     s.drives = std::move(drives);
     s.current = s.drives.empty() ? 0 : s.drives.front().letter - 'A' + 1;
     for (auto& dir : s.cur_dir) dir.clear();

@@ -1,8 +1,8 @@
 // key_decoder.cpp: the bytes a terminal sends for a key, turned into the
 // key the PC's BIOS would have delivered (key_decoder.h). The escape
 // sequences are those of xterm and tmux (CSI and SS3, with the ";2"
-// Shift, ";3" Alt and ";5" Ctrl modifiers), rxvt ("^" for Ctrl) and the
-// Linux console ("[[A" for F1).
+// Shift, ";3" Alt and ";5" Ctrl modifiers), rxvt ("^" for Ctrl, an Esc
+// before a function key for Alt) and the Linux console ("[[A" for F1).
 #include "platform/keyboard/key_decoder.h"
 
 #include <array>
@@ -166,6 +166,20 @@ Decoded decode_escape(std::string_view bytes, bool final) {
     }
     int scan = letter_key(bytes[2]);
     return scan != 0 ? ext(3, scan) : ignored(3);
+  }
+  if (c == '\x1b') {
+    // rxvt sends Alt with a key as Esc before the key's sequence: Alt-F1
+    // is Esc Esc [ 1 1 ~. Other keys keep no Alt code of the system: the
+    // first Esc is the Esc key, as it is for Esc pressed twice.
+    if (bytes.size() >= 3 && (bytes[2] == '[' || bytes[2] == 'O')) {
+      Decoded inner = decode_escape(bytes.substr(1), final);
+      if (inner.status == DecodeStatus::incomplete) return inner;
+      int scan = inner.status == DecodeStatus::key && inner.key.size() == 2
+                     ? static_cast<unsigned char>(inner.key[1])
+                     : 0;
+      if (scan >= kF1 && scan <= kF10) return ext(inner.used + 1, kAltF1 + (scan - kF1));
+    }
+    return key(1, "\x1b");
   }
   if (c >= '1' && c <= '9') return ext(2, kF1 + (c - '1'));
   if (c == '0') return ext(2, kF10);

@@ -18,7 +18,9 @@
 //                            job file "J0000001.LP1" (".LP2", ".CO1", ...)
 //       pipe:<program> <arguments>  every job piped into a program started
 //                            with that argument vector (split at blanks;
-//                            the program is looked up in PATH), no shell:
+//                            a part in '' or "" keeps its blanks, no other
+//                            shell syntax; a quote left open names no
+//                            target; the program is looked up in PATH), no shell:
 //                            "pipe:lp -d office" prints on a CUPS queue;
 //                            the program's own output is discarded
 //       null                 discarded

@@ -30,17 +30,32 @@ std::string setting(const std::string& name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
-std::vector<std::string> split_words(std::string_view text) {
-  std::vector<std::string> words;
+// A pipe's program and arguments: words at blanks, where a part in single
+// or double quotes keeps its blanks ('Billing codes', "it's"); quoted and
+// plain parts side by side make one word, "" an empty one. Nothing else of
+// a shell is read: no escapes, variables or operators. False for a quote
+// left open.
+bool split_words(std::string_view text, std::vector<std::string>& words) {
+  words.clear();
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    if (end > i) words.emplace_back(text.substr(i, end - i));
-    i = end;
+    if (i == text.size()) break;
+    std::string word;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+      const char c = text[i++];
+      if (c != '\'' && c != '"') {
+        word += c;
+        continue;
+      }
+      const size_t close = text.find(c, i);
+      if (close == std::string_view::npos) return false;
+      word.append(text.substr(i, close - i));
+      i = close + 1;
+    }
+    words.push_back(std::move(word));
   }
-  return words;
+  return true;
 }
 
 // The job file names of a spool folder: "J" + 7 digits + "." + extension,
@@ -143,8 +158,8 @@ int parse_target(std::string_view text, Target& out) {
   }
   if (kind == "pipe") {
     out.kind = TargetKind::kPipe;
-    out.argv = split_words(rest);
-    return out.argv.empty() ? 68 : 0;
+    if (!split_words(rest, out.argv)) return 68;
+    return out.argv.empty() || out.argv[0].empty() ? 68 : 0;
   }
   return 68;
 }

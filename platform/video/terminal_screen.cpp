@@ -58,6 +58,7 @@ struct Terminal {
   ColourDepth depth = ColourDepth::none;
   bool suspended = false;
   bool too_small = false;
+  bool clear_at_exit = false;
   // Invariant: shadow[i] is what the terminal shows for video memory byte
   // i when shadow_valid; a repaint clears shadow_valid.
   std::vector<uint8_t> shadow;
@@ -93,6 +94,13 @@ void on_fatal_signal(int sig) {
   if (term.screen != nullptr && !term.suspended) restore_from_signal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+constexpr const char* kNoTerminal = "This program cannot use this terminal (is TERM set?).\n";
+
+bool has_capability(const char* name) noexcept {
+  const char* cap = tigetstr(name);
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] != '\0';
 }
 
 void add_restore_capability(const char* name) noexcept {
@@ -159,12 +167,28 @@ int terminal_start() noexcept {
   use_utf8_locale();
   have_saved_mode = tcgetattr(STDIN_FILENO, &saved_mode) == 0;
   install_signal_handlers();
+  // No type at all is refused before curses is asked (which would keep
+  // its set-up block for the rest of the run).
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || type[0] == '\0') {
+    std::fputs(kNoTerminal, stderr);
+    return 1;
+  }
   term.screen = newterm(nullptr, stdout, stdin);
   if (term.screen == nullptr) {
-    std::fputs("This program cannot use this terminal (is TERM set?).\n", stderr);
+    std::fputs(kNoTerminal, stderr);
     return 1;
   }
   set_term(term.screen);
+  if (!has_capability("cup")) {
+    // A terminal that cannot place the cursor (TERM=dumb) would run the
+    // program blind; it is refused as an unknown terminal type is.
+    endwin();
+    delscreen(term.screen);
+    term.screen = nullptr;
+    std::fputs(kNoTerminal, stderr);
+    return 1;
+  }
   if (LINES < 25 || COLS < kCols) {
     int height = LINES, width = COLS;
     endwin();
@@ -189,6 +213,11 @@ int terminal_start() noexcept {
   add_restore_capability("sgr0");
   add_restore_capability("cnorm");
   add_restore_capability("rmcup");
+  // Without an alternate screen the program's last screen would stay under
+  // the shell's prompt: the screen is cleared at exit instead.
+  term.clear_at_exit = !has_capability("smcup");
+  if (term.clear_at_exit) add_restore_capability("clear");
+  typeahead(-1);  // keys typed ahead never hold back what is drawn
   term.shadow.assign(kVideoMemoryBytes, 0);
   term.shadow_valid = false;
   term.suspended = false;
@@ -196,9 +225,18 @@ int terminal_start() noexcept {
   return 0;
 }
 
+void terminal_flush() noexcept;
+
 void terminal_stop() noexcept {
   if (term.screen == nullptr) return;
-  if (!term.suspended) endwin();
+  if (!term.suspended) {
+    terminal_flush();  // the last screen reaches the terminal before it is given back
+    endwin();
+    if (term.clear_at_exit && has_capability("clear")) {
+      putp(tigetstr("clear"));
+      std::fflush(stdout);
+    }
+  }
   delscreen(term.screen);
   term.screen = nullptr;
   term.suspended = false;
@@ -206,6 +244,7 @@ void terminal_stop() noexcept {
 
 void terminal_suspend() noexcept {
   if (term.screen == nullptr || term.suspended) return;
+  terminal_flush();  // what was shown before the hand-over reaches the terminal
   def_prog_mode();
   endwin();
   term.suspended = true;

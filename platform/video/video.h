@@ -47,15 +47,19 @@ inline constexpr int kMaxRows = 204;
 // Starts the screen: the headless screen when the key-script setting is
 // given, else the terminal when stdin and stdout are a terminal.
 // Idempotent. Returns 0, or 1 with a message on stderr when there is
-// neither a terminal nor a key script, the terminal is smaller than
-// 80 x 25, or (headless) the dump file cannot be written. The terminal is
-// given back at exit, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and on a crash
-// (SIGSEGV, SIGBUS, SIGFPE, SIGABRT).
+// neither a terminal nor a key script, the terminal type is unknown or
+// cannot place the cursor (TERM unset, TERM=dumb), the terminal is
+// smaller than 80 x 25, or (headless) the dump file cannot be written.
+// The terminal is given back at exit, on SIGINT, SIGTERM, SIGHUP, SIGQUIT
+// and on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGABRT); one without an
+// alternate screen is cleared then.
 [[nodiscard]] int start() noexcept;
 // Restores the terminal (idempotent); also run at exit and on signals.
+// What changed is drawn first.
 void stop() noexcept;
-// Around a child process: give the terminal back, then take it again
-// (resume() repaints every cell).
+// Around a child process or a transfer of control: give the terminal back
+// (what changed is drawn first), then take it again (resume() repaints
+// every cell).
 void suspend() noexcept;
 void resume() noexcept;
 // True once start() chose the headless screen (or, before start(), when
@@ -84,9 +88,9 @@ bool cursor_visible() noexcept;
 // Draws every cell changed since the last flush (the terminal back end),
 // and the cursor; after a resize it repaints the whole screen, or shows
 // that the terminal is too small. Called by the keyboard at every poll
-// and before and while it waits for a key; a program about to work for a
-// long time without asking for keys calls it to show its message first.
-// A no-op headless.
+// and before and while it waits for a key, and by the message line
+// (lib/ui ShowMessage, ShowStatus), so a message shown before a long step
+// is seen during it. A no-op headless.
 void flush() noexcept;
 // Appends a screen dump to TXSCREENDUMP (headless back end; a no-op on
 // the terminal). The keyboard dumps with reason "wait" at every wait for

@@ -155,8 +155,12 @@ ProcStatus open_data_file(Editor& e) {
     if (ui::AskYN("Data file does not yet exist, do you wish to create it?", "YN", "Y") == "N")
       return -1;
     if (!e.record_manager()) return data::OpenCloseGNFile(0, e.fileNo, e.name, 1, e.kind);
-    rc = CreateGNFile(e.name, e.header);
-    if (rc == 0) rc = data::OpenCloseGNFile(0, e.fileNo, e.name, 0, e.kind);
+    // Another workstation may have made the file while the question was
+    // open: that file, with whatever it holds by now, is opened, never
+    // made again empty.
+    rc = CreateGNFile(e.name, e.header, 1);
+    if (rc == 0 || rc == data::kBtrFileExists)
+      rc = data::OpenCloseGNFile(0, e.fileNo, e.name, 0, e.kind);
   } else if (rc == data::kBtrPermission) {
     e.readOnly = true;
     ui::ErrorBox("File is read only - you can browse but not update or add");

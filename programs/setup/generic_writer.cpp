@@ -166,10 +166,11 @@ std::string GNFileSpec(const data::SDHeader& header) noexcept {
   }
 }
 
-ProcStatus CreateGNFile(const std::string& fileName, const data::SDHeader& header) noexcept {
+ProcStatus CreateGNFile(const std::string& fileName, const data::SDHeader& header,
+                        int16_t failIfExists) noexcept {
   const std::string spec = GNFileSpec(header);
   if (spec.empty()) return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
-  return data::CreateBtrieveFile(fileName, spec, 0);
+  return data::CreateBtrieveFile(fileName, spec, failIfExists);
 }
 
 }  // namespace programs::setup

@@ -88,9 +88,11 @@ int16_t PackGNRecord(std::vector<std::string>& values, int16_t keysOnly,
 
 // Creates (or replaces) the record-manager file of a format: fixed
 // records of SDRecLen bytes, one key on the key fields (and the automatic
-// number first for kind "L"). The status of CreateBtrieveFile.
+// number first for kind "L"). With failIfExists not 0 an existing file is
+// left as it is (19059). The status of CreateBtrieveFile.
 [[nodiscard]] ProcStatus CreateGNFile(const std::string& fileName,
-                                      const lib::data::SDHeader& header) noexcept;
+                                      const lib::data::SDHeader& header,
+                                      int16_t failIfExists) noexcept;
 // The creation block CreateGNFile uses (for tests).
 std::string GNFileSpec(const lib::data::SDHeader& header) noexcept;
 

@@ -149,9 +149,8 @@ void BillingFieldStep(int16_t field, const std::vector<std::string>& values,
     }
     const size_t other = field == 3 ? 3 : 2;
     std::string editable = field == 3 ? codes.field4 : codes.field3;
-    // A new string rather than a literal assigned: GCC 12 warns falsely
-    // (-Wrestrict) on the literal's inlined copy.
-    if (editable.empty() || editable.find('X') != std::string::npos) editable = std::string("U");
+    if (editable.empty() || editable.find('X') != std::string::npos)
+      editable = std::string("U");  // a move: GCC 12 misreads the copy (-Wrestrict)
     types[other] = values[static_cast<size_t>(field - 1)].empty() ? editable : "X";
   } catch (...) {
   }

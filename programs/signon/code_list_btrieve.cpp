@@ -67,6 +67,7 @@ ProcStatus set_up(int16_t op, int16_t t, int16_t capacity) {
   list.Path = work_file_name(t);
   list.OwnKey = 0;
   list.DescWidth = ui::kDescBytes;
+  list.SpillStatus = 0;
   ProcStatus rc = 0;
   if (op == ui::kCLCreateMemory) {
     list.State = 1;
@@ -194,6 +195,7 @@ ProcStatus free_list(int16_t t) {
   list.Marked = 0;
   list.OwnKey = 0;
   list.DescWidth = 0;
+  list.SpillStatus = 0;
   if (window_is(t)) give_window(0);
   return rc;
 }

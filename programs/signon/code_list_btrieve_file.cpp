@@ -58,10 +58,12 @@ std::string key_buffer(const ui::CodeListTable& list) {
   return std::string(list.InOrder == 0 ? kSortedKeyBytes : kElementKeyBytes, '\0');
 }
 
-// Reads into the window from element first (LoadCodeList steps 1-3).
-ProcStatus fill_window(ui::CodeListTable& list, int16_t first) {
+// Reads into the window from element first (LoadCodeList steps 1-3);
+// filled receives the number of items read.
+ProcStatus fill_window(ui::CodeListTable& list, int16_t first, int32_t& filled) {
   ui::CodeListWindow& window = ui::CodeListBlock.ItemWindow;
   window.recreate(first, list.Capacity);
+  filled = 0;
   std::string record;
   std::string key = key_buffer(list);
   ProcStatus rc = 0;
@@ -78,10 +80,24 @@ ProcStatus fill_window(ui::CodeListTable& list, int16_t first) {
   rc = call(Op::kGetGreaterOrEqual, list, record, key);
   for (int32_t e = first; rc == 0;) {
     window.at(e) = ui::decode_code_list_item(record);
+    ++filled;
     if (!window.holds(++e)) break;
     rc = call(Op::kGetNext, list, record, key);
   }
   return rc;
+}
+
+// Items the list counts but the file lacks never reached it (a spill that
+// failed): the window ends before them, so that none is handed out blank,
+// and a load that starts on one answers the spill's error.
+ProcStatus keep_filled(const ui::CodeListTable& list, int16_t first, int32_t filled) {
+  ui::CodeListWindow& window = ui::CodeListBlock.ItemWindow;
+  const int32_t counted = std::min<int32_t>(list.Count, window.Upper);
+  if (first + filled > counted) return 0;
+  if (filled == 0) return list.SpillStatus != 0 ? list.SpillStatus : sys::kInputPastEnd;
+  window.Upper = first + filled - 1;
+  window.Items.resize(static_cast<size_t>(filled));
+  return 0;
 }
 
 }  // namespace
@@ -101,7 +117,10 @@ ProcStatus insert_window(ui::CodeListTable& list, int32_t first, int32_t last) {
     std::string record = ui::encode_code_list_item(window.at(e));
     std::string key = item_key(list, window.at(e));
     const ProcStatus rc = call(Op::kInsert, list, record, key);
-    if (rc != 0 && rc != data::kBtrDuplicateKey) return rc;
+    if (rc != 0 && rc != data::kBtrDuplicateKey) {
+      list.SpillStatus = rc;
+      return rc;
+    }
   }
   return 0;
 }
@@ -257,10 +276,12 @@ ProcStatus LoadCodeList(int16_t first, int16_t table) noexcept {
     ui::CodeListTable& list = ui::CodeListBlock.Tables[table];
     // Element numbers start at 1: a window from 0 would put item 1 in the
     // place of element 0 and hand out every item one place early.
+    int32_t filled = 0;
     ProcStatus rc = list.State != 2 ? ProcStatus{0}
                     : first < 1     ? kBadRecordNumber
-                                    : fill_window(list, first);
+                                    : fill_window(list, first, filled);
     if (missing(rc)) rc = 0;
+    if (rc == 0 && list.State == 2) rc = keep_filled(list, first, filled);
     ui::CodeListBlock.LastTable = table;
     ui::CodeListBlock.WindowTable = table;
     if (rc != 0) {

@@ -7,7 +7,7 @@
 //
 // Command line (a command-line start), columns from 1:
 //   COLUMNS               CONTENT
-//   1-3                   operator code: 3 letters or digits
+//   1-3                   operator code: 3 letters, digits or "_"
 //   4                     not read
 //   5-8                   drive letter and 3-character tax group (not read
 //                         for product "EW")
@@ -41,12 +41,13 @@ bool letter_or_digit(char c) {
 }
 
 // Every code of the command line becomes part of a file name or a path
-// (the configuration file, the group's files, the drive): letters and
-// digits only, so nothing typed can name another directory or pattern.
+// (the configuration file, the group's files, the drive): letters, digits
+// and the "_" the selections window pads a short code with (_AB), so
+// nothing typed can name another directory or pattern.
 bool code_ok(const std::string& code, size_t length) {
   if (code.size() != length) return false;
   for (char c : code)
-    if (!letter_or_digit(c)) return false;
+    if (!letter_or_digit(c) && c != '_') return false;
   return true;
 }
 

@@ -9,6 +9,7 @@
 // character ((n-1) mod 10) + 1 of field 131 + (n-1) \ 10. A flag is set by
 // writing "X" and never cleared here.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/data/dc_file.h"
@@ -35,9 +36,6 @@ constexpr char kBullet = '\xF9';  // "∙" in code page 437
 
 std::string master(int16_t n) {
   return sys::GetOtherSysField(sys::SystemDir(), sys::GetSysField(18), "TL", n);
-}
-void put_master(int16_t n, const std::string& value) {
-  sys::PutOtherSysField(sys::SystemDir(), sys::GetSysField(18), "TL", n, value);
 }
 
 // The master's fields 131 to 138 as one text of 80 flags; a field shorter
@@ -77,8 +75,7 @@ int16_t ensure_transfer_dir() {
                  "Directory before retrying.");
     return rc;
   }
-  put_master(78, name);
-  put_master(80, drive);
+  sys::PutOtherSysFields(sys::SystemDir(), sys::GetSysField(18), "TL", {{78, name}, {80, drive}});
   return 0;
 }
 
@@ -109,9 +106,12 @@ int16_t SetTLCustOpts() noexcept {
         if (n > 0 && n <= kFlags) flags[static_cast<size_t>(n - 1)] = 'X';
       }
     }
+    // The eight fields in one write of the master, none when it holds them.
+    std::vector<std::pair<int16_t, std::string>> fields;
     for (int i = 0; i < kFlagFields; ++i)
-      put_master(static_cast<int16_t>(kFlagsField + i),
-                 flags.substr(static_cast<size_t>(i) * 10, 10));
+      fields.emplace_back(static_cast<int16_t>(kFlagsField + i),
+                          flags.substr(static_cast<size_t>(i) * 10, 10));
+    sys::PutOtherSysFields(sys::SystemDir(), sys::GetSysField(18), "TL", fields);
     (void)lib::data::OpenCloseDCFile(dc_file, dc_name, lib::data::kDCClose);
     if (master(kFlagsField).substr(0, 1) == "X") return ensure_transfer_dir();
     return 0;

@@ -208,10 +208,10 @@ int16_t CheckGroupEntity() noexcept {
       return 0;
     }
     const ProcStatus rc = CreateBEFile(dir, code, sys::GetSysField(4));
-    if (rc == 0) return 0;
-    if (rc == kFileExists) {
-      ui::ErrorBox(label + code + " Exists");
-    } else if (rc == kDiskFull) {
+    // The file was missing at the look: one there now was made by another
+    // workstation creating the same group meanwhile, and is the group asked for.
+    if (rc == 0 || rc == kFileExists) return 0;
+    if (rc == kDiskFull) {
       ui::ErrorBox("Insufficient disk space to create " + label + "on drive " + d.Drive + ":");
     } else {
       ui::ErrorBox("Error Creating " + label + "- " + sys::NumText(static_cast<int>(rc)) + "|" +

@@ -5,9 +5,11 @@
 // Before any pattern is built its parts are checked (product code, state,
 // the tax year's digit) and so is the directory (an existing directory,
 // not a drive's root: an empty directory field must never turn
-// "TX??2???.*" into a search of a whole drive). The log is told only
-// about the forms that really went: a kind counts as deleted when files
-// of it were there and none is left.
+// "TX??2???.*" into a search of a whole drive). The log is told about
+// every chosen kind of a marked state whose files are no longer there,
+// whether this run deleted them or an earlier one did: a run killed
+// before its log update, or whose update failed, is repaired by the next.
+// A kind with a file left (in use elsewhere, say) keeps its log lines.
 #include <string>
 #include <vector>
 
@@ -43,11 +45,11 @@ using lib::system::TrimRight;
 constexpr const char* kModule = "TXULDELL";
 
 // Clears the read-only attribute of the files of pattern and deletes them.
-// True when files of pattern were there and none is left.
+// True when no file of pattern is left (also when none was there).
 bool delete_forms(const std::string& pattern, int line) {
   if (!AnyFile(pattern)) {
     (void)ModuleError(53, line, kModule);  // nothing to delete: recorded, ignored
-    return false;
+    return true;
   }
   ProcStatus rc = lib::system::SetRAttrs(pattern, 0);
   if (rc != 0) (void)ModuleError(rc, line, kModule);
@@ -218,8 +220,8 @@ ProcStatus RunDeleteLaserForms() noexcept {
       std::string code, mark, desc;
       int16_t count = 0;
       (void)lib::ui::SetCodeList(lib::ui::kCLCount, code, mark, desc, count, table);
-      for (int16_t i = 1; i <= count; ++i) {
-        int16_t n = i;
+      for (int32_t i = 1; i <= count; ++i) {  // a full list has 32,767 items
+        auto n = static_cast<int16_t>(i);
         if (lib::ui::SetCodeList(lib::ui::kCLGet, code, mark, desc, n, table) != 0) break;
         if (mark.empty() || mark[0] != lib::ui::kMarkOn) continue;
         delete_state(code.substr(0, 2), interview, laser, product, y);

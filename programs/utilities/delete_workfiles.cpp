@@ -77,11 +77,11 @@ class WorkDirGuard {
   std::string env_[2];
 };
 
-// Deletes pattern when a search finds it; an error goes to the handler.
+// Deletes pattern when a search finds it (one search: none found is no
+// error); an error goes to the handler.
 void delete_found(const std::string& pattern, int line) {
-  if (!AnyFile(pattern)) return;
   const int rc = dos::delete_file(pattern);
-  if (rc != 0) (void)ModuleError(rc, line, kModule);
+  if (rc != 0 && rc != lib::system::kFileNotFound) (void)ModuleError(rc, line, kModule);
 }
 
 void process_group(const std::string& g, const std::string& drive, int16_t calc, int16_t saved) {
@@ -202,8 +202,10 @@ ProcStatus GetWorkfileOptions(std::string& drive, std::vector<std::string>& grou
       (void)lib::ui::SetCodeList(lib::ui::kCLMarkedCount, code, mark, desc, marked, table);
       groups.assign(1, "");
       ProcStatus rc = 0;
-      for (int16_t i = 1; i <= count; ++i) {
-        int16_t n = i;
+      // 32 bits: a full list has 32,767 groups, where a 16-bit counter
+      // would wrap past the last one.
+      for (int32_t i = 1; i <= count; ++i) {
+        auto n = static_cast<int16_t>(i);
         rc = lib::ui::SetCodeList(lib::ui::kCLGet, code, mark, desc, n, table);
         if (rc == 0 && !mark.empty() && mark[0] == lib::ui::kMarkOn)
           groups.push_back(TrimRight(code));

@@ -1,17 +1,18 @@
 // install_log.cpp: reading the install log's lines and rewriting the log
 // after laser forms were deleted (UpdatePTax, trace "TXULUPDT:UpdatePTax").
 //
-// The log is never emptied in place: the copy command still makes the
-// work copy (a work directory it cannot be made in is an error box, as
-// ever), but the new text is built in memory from the log as it stands
-// at the rewrite, under the log's update lock, and the log is replaced in
-// one step (a temporary file beside it, flushed, renamed over it). So a
-// full disk or a failing write leaves the old log whole, and a rewrite by
-// another workstation meanwhile is kept. A work copy left over from a run
-// that died is deleted first and never taken for this run's copy.
+// The log is never emptied in place, and no copy of it is made by name:
+// the new text is built in memory from the log as it stands at the
+// rewrite, under the log's update lock, and the log is replaced in one
+// step through the platform's whole-file writer. So a full disk, a failing
+// write or a killed program leaves the old log whole and nothing beside
+// it, and a rewrite by another workstation meanwhile is kept. A work copy
+// ("<log>.<workstation>" in the work directory) that an earlier version
+// left behind is deleted. A rewrite that changes nothing writes nothing.
 #include "programs/utilities/install_log.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/data/dos_file_registry.h"
@@ -64,8 +65,10 @@ ProcStatus rewrite_log(const std::string& log, int16_t mode, const std::string& 
   ProcStatus rc = lib::data::OpenCloseDOSFile(lib::data::kDOSOpen, file_no, name, open_mode,
                                               rec_len, lib::data::kDOSMustExist);
   if (rc != 0) return rc;
-  rc = static_cast<ProcStatus>(dos::update_contents(file_no, [&](std::string& image, bool&) {
-    image = RewriteInstallLog(text_lines(image), mode, key);
+  rc = static_cast<ProcStatus>(dos::update_contents(file_no, [&](std::string& image, bool& write) {
+    std::string updated = RewriteInstallLog(text_lines(image), mode, key);
+    write = updated != image;
+    image = std::move(updated);
     return 0;
   }));
   const ProcStatus closed =
@@ -183,25 +186,13 @@ ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept {
       lib::ui::ErrorBox(log + " does not exist");
       return -1;
     }
-    // A copy of an earlier run would pass for this run's when the copy
-    // below fails: it goes first.
     if (dos::file_exists(work)) (void)dos::delete_file(work);
-    int exit_code = 0;
-    (void)dos::run_command("copy " + log + " " + work + ">nul", exit_code);
-    if (dos::file_exists(work) == false || exit_code != 0) {
-      if (dos::file_exists(work)) (void)dos::delete_file(work);
-      lib::ui::ErrorBox("Error creating file: " + work);
-      return -1;
-    }
     const std::string key = product + (state == "FD" ? std::string("  ") : std::string(state));
     ProcStatus rc = rewrite_log(log, mode, key);
     if (rc != 0) rc = TraceError(rc, __LINE__, kTrace);
     if (rc != 0) {
       lib::ui::ErrorBox("Error" + NumText(rc) + " occurred in " + kTrace + " (UpdatePTax)");
     }
-    // The log was replaced whole or not at all: the work copy is no longer
-    // needed either way.
-    (void)dos::delete_file(work);
     return rc;
   } catch (...) {
     return TraceError(lib::system::kOutOfMemory, __LINE__, kTrace);

@@ -68,8 +68,8 @@ std::string RewriteInstallLog(const std::vector<std::string>& lines, int16_t mod
 
 // UpdatePTax (mode, state): brings the install log up to date after the
 // deletion of a state's forms. 0 done; -1 nothing done (no log, a value
-// that may not become part of a name, no clean work copy); otherwise the
-// error that stopped the rewrite, after which the log is as it was.
+// that may not become part of a name); otherwise the error that stopped
+// the rewrite (shown in an error box), after which the log is as it was.
 [[nodiscard]] ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept;
 
 }  // namespace programs::utilities

@@ -56,7 +56,9 @@ std::string LaserProductName(const std::string& product);
 // Whether prior (without its final "\") may be removed: the form
 // d:\RRRRRR\ppPGyy with pp the product and yy a year before this one, and
 // neither it nor a directory built from it is, or holds, this year's
-// system, common, work or data directory. "" when it may, else the reason.
+// system, common, work or data directory (as host folders, whatever drive
+// letter or link leads to them), nor is a symbolic link or reached
+// through one. "" when it may, else the reason.
 std::string PriorYearRefusal(const std::string& prior) noexcept;
 
 // Whether a directory may have forms deleted from it: an existing

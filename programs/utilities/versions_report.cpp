@@ -21,7 +21,7 @@ void ShowVersionsReport(const std::vector<std::string>& rows) noexcept {
     int16_t mode = 0;
     int16_t separator = 0;
     int16_t width = 10;
-    int16_t entries = 0;
+    int32_t entries = 0;
     lib::print::ReportHeading heading;
     lib::print::ReportControl(mode, separator, width, heading, report, entries);
     for (size_t i = 0; i < rows.size(); ++i) {

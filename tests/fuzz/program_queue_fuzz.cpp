@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entry.FlagA = static_cast<char>(op);
         rc = sys::AddProcess(entry);
         FUZZ_CHECK(rc == 0 || rc == -1);
+        FUZZ_CHECK(rc != 0 || (entry.Number >= -999 && entry.Number <= 9999));  // 4 characters
         break;
       case 1:
         rc = sys::GetCurrentProcess(entry);

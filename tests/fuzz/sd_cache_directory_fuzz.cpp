@@ -3,8 +3,9 @@
 // memory. The input becomes the start of the page of handle "TXSDF" + id
 // + 0; the cache loads the directory from it, follows every entry, and
 // stores a format after it. Whatever the page holds, each copy stays
-// inside the page, a format comes back only as whole as its field counts
-// say, and a store lands inside a page or is refused.
+// inside the page, a header comes back only for the format asked for, a
+// format only as whole as its field counts say, and a store lands inside
+// a page or is refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDHeader h;
     h.Type = "FD";
     h.Number = n;
+    // A header read back is the format asked for, or none.
+    SDHeader c = h;
+    FUZZ_CHECK(!CachedSDFHeader(c) || (c.Type == "FD" && c.Number == n && e.Offset != 0));
     // Another file's tag: never taken, however the entry looks.
-    FUZZ_CHECK(!TakeSDFFromCache(h, 2, "C:\\NONE.BTV") || h.Number == n);
+    FUZZ_CHECK(!TakeSDFFromCache(h, 2, "C:\\NONE.BTV", "") || h.Number == n);
     if (e.Offset == 0) continue;
     const ProcStatus rc = GetSDFFromEMS(h, e.HandleNo, e.Offset, 2);
     FUZZ_CHECK(rc == 0 || rc == kSDFNoHandleMap || rc == kSDFBadOffset);
@@ -94,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(StoreSDFToEMS(h, handle, offset) == 0);
   FUZZ_CHECK(offset == 0 || (handle >= 0 && offset >= 2 && offset + 106 + 81 <= kSDFPageBytes));
   FUZZ_CHECK(offset == 0 || handle != 0 || offset >= 802);
-  FUZZ_CHECK(PutSDFToCache(h, "C:\\NONE.BTV") == 0);
+  FUZZ_CHECK(PutSDFToCache(h, "C:\\NONE.BTV", "") == 0);
   return 0;
 }

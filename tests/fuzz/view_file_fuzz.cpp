@@ -1,7 +1,9 @@
 // view_file_fuzz.cpp: a report of any bytes copied into a view file, at a
 // width taken from the input. The view file holds one record per report
-// line and the end marker, each of width + 2 bytes with its length word,
-// and the record count says so.
+// line (ended by a line feed, or by a carriage return alone) and the end
+// marker, each of width + 2 bytes with its length word, and the record
+// count says so.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string name;
   (void)lib::data::OpenCloseDOSFile(lib::data::kDOSCloseAll, file_no, name, mode, rec_len, 0);
   FUZZ_CHECK(rc == 0);
+  // The viewer's lines: LINE INPUT's (a line feed ends one, a carriage
+  // return before it goes with it, the last may have no end), each cut
+  // again at every carriage return left in it.
   size_t lines = 0;
-  for (size_t i = 0; i < report.size(); ++i) {
-    if (report[i] == '\n' || i + 1 == report.size()) ++lines;
+  for (size_t start = 0; start < report.size();) {
+    size_t lf = report.find('\n', start);
+    const size_t end = lf == std::string_view::npos ? report.size() : lf;
+    std::string_view line = report.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines += 1 + static_cast<size_t>(std::count(line.begin(), line.end(), '\r'));
+    start = end + 1;
   }
   FUZZ_CHECK(count == static_cast<int32_t>(lines) + 2);
   std::ifstream in(fuzz::scratch_dir() / "c/VELTAX/WORK/VIEW.TMP", std::ios::binary);

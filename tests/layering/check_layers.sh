@@ -7,7 +7,8 @@
 #   lib/data never includes lib/ui or lib/print;
 #   lib/print never includes lib/ui (the screen installs its dialogs);
 #   platform/dos never includes platform/ports (ports installs the
-#   device services into dos);
+#   device services into dos) or platform/btrieve (which links dos, and
+#   installs its journal judge into it);
 #   lib/ never includes programs/ or tools/;
 #   no program includes another program's files (each folder of programs/,
 #   and each of programs/small/, is one program);
@@ -47,6 +48,8 @@ for prog in programs/*/ programs/small/*/; do
 done
 while IFS= read -r hit; do report "platform/dos includes platform/ports: $hit"; done < <(
   grep -rnE '#include +"platform/ports/' platform/dos 2>/dev/null)
+while IFS= read -r hit; do report "platform/dos includes platform/btrieve: $hit"; done < <(
+  grep -rnE '#include +"platform/btrieve/' platform/dos 2>/dev/null)
 while IFS= read -r hit; do report "host library header outside a platform .cpp: $hit"; done < <(
   grep -rnE '#include +[<"](ncurses|ncursesw/ncurses|curses|sqlite3|sys/xattr)\.h[>"]' \
     lib programs tools platform --include='*.h' --include='*.hpp' --include='*.cpp' 2>/dev/null |

@@ -1,8 +1,11 @@
 // tmux.h: a program driven through a real terminal: a tmux server of its
 // own, one session in it, keys sent as a terminal sends them and the
-// pane's text read back.
+// pane's text read back, or every byte the program sent to the terminal
+// recorded (a frame that was shown only for a moment is in the record).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +54,64 @@ class Tmux {
   void keys(std::vector<std::string> k) {
     k.insert(k.begin(), {"send-keys", "-t", session_});
     (void)tmux(k);
+  }
+
+  // Recording what reaches the terminal: the session's command is made to
+  // wait at a gate (a fifo) so that record() starts before the program
+  // writes anything; open_gate() lets it go on.
+  std::string gated(const std::string& command) {
+    const fs::path gate = dir_ / "gate";
+    fs::remove(gate);
+    (void)mkfifo(gate.c_str(), 0600);
+    return "cat '" + gate.string() + "' >/dev/null; " + command;
+  }
+  void record() {
+    const fs::path part = dir_ / "terminal.part";
+    (void)tmux({"pipe-pane", "-t", session_,
+                "cat > '" + part.string() + "' && mv '" + part.string() + "' '" +
+                    (dir_ / "terminal.bytes").string() + "'"});
+  }
+  bool open_gate() {
+    const fs::path gate = dir_ / "gate";
+    for (int i = 0; i < wait_seconds_ * 10; ++i) {
+      int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until the reader is there
+      if (fd >= 0) {
+        close(fd);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // Ends the recording and returns its text: the characters sent, without
+  // the control sequences between them.
+  std::string recorded() {
+    (void)tmux({"pipe-pane", "-t", session_});
+    const fs::path done = dir_ / "terminal.bytes";
+    for (int i = 0; i < wait_seconds_ * 10 && !fs::exists(done); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return terminal_text(read_file(done));
+  }
+  static std::string terminal_text(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b && i + 1 < bytes.size()) {
+        char kind = bytes[++i];
+        if (kind == '[') {  // CSI: parameters up to a final byte
+          while (i + 1 < bytes.size() && (bytes[i + 1] < 0x40 || bytes[i + 1] > 0x7e)) ++i;
+          ++i;
+        } else if (kind == ']') {  // OSC: up to BEL or ESC backslash
+          while (i + 1 < bytes.size() && bytes[i + 1] != '\a' && bytes[i + 1] != 0x1b) ++i;
+          ++i;
+        } else if (kind == '(' || kind == ')') {
+          ++i;
+        }
+        continue;
+      }
+      if (c >= 0x20) text += static_cast<char>(c);
+    }
+    return text;
   }
 
  private:

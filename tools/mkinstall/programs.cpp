@@ -1,11 +1,17 @@
 // programs.cpp: the programs of an installation under their DOS names: the
 // executables of the build tree copied as "TXSCREEN.EXE", "NETPRIM.EXE",
-// ... into the directories the system starts them from. A program not
-// built yet is passed over. Finding and starting them is platform/dos's
-// and platform/chain's.
+// ... into the directories the system starts them from, stripped of their
+// symbols and debug information (the build tree keeps both; where strip is
+// missing or fails, the program is copied as built). A program not built
+// yet is passed over. Finding and starting them is platform/dos's and
+// platform/chain's.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -48,9 +54,36 @@ std::string own_build_tree() {
   return fs::exists(tree / "CMakeCache.txt", ec) ? tree.string() : std::string();
 }
 
+// Writes a stripped copy of from as to with binutils' strip (found on
+// PATH, run with an argument vector): true when it did.
+bool strip_copy(const fs::path& from, const std::string& to) {
+  std::string strip = "strip";
+  std::string out = "-o";
+  std::string source = from.string();
+  std::string target = to;
+  char* argv[] = {strip.data(), out.data(), target.data(), source.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  // Its messages (a file it cannot read) would only clutter mkinstall's.
+  (void)posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  (void)posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, strip.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;  // no strip on this host
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int copy_program(const fs::path& from, const std::string& to, std::string& error) {
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (!strip_copy(from, to)) {
+    fs::remove(to, ec);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  }
   if (!ec) {
     fs::permissions(to,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

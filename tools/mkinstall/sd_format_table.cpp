@@ -63,7 +63,9 @@ line "  Preparer id ......  [         ]"
 line "  Firm number ......  [    ]"
 line "  Date hired .......  [        ]"
 line "  State ............  [  ]"
-line "  May sign returns .  [ ]   May file returns [ ]   Reviewer [ ]"
+# A field with a list marker shows it in the cell after the field: its
+# brackets leave that cell free.
+line "  May sign returns .  [  ]  May file returns [  ]  Reviewer [  ]"
 line "  Sign-off level ...  [      ]"
 line "  Kind .............  [ ]  (S Staff, R Reviewer, E External)"
 #      type len dec pos row col flags opts list marker

@@ -216,7 +216,8 @@ TEST_F(SetupInstall, WhatIsTypedIsStoredByItsTypeAndShownAgain) {
   EXPECT_NE(row(fd, 15).find("[  7]"), std::string::npos);
   EXPECT_NE(row(fd, 16).find("[12]"), std::string::npos);
   const Dump& pd = p.dumps[static_cast<size_t>(up)];
-  EXPECT_NE(row(pd, 12).find("[1►   May file returns [0►   Reviewer [1►"), std::string::npos)
+  EXPECT_NE(row(pd, 12).find("[1►]  May file returns [0►]  Reviewer [1►]"),
+            std::string::npos)
       << row(pd, 12);
   EXPECT_NE(row(pd, 13).find("[  1234]"), std::string::npos);
   const Dump& ed = e.dumps[static_cast<size_t>(ue)];
@@ -418,6 +419,34 @@ TEST_F(SetupInstall, TheFirstReadAsksToRetryWhileTheFirstRecordIsLocked) {
   EXPECT_GE(find_dump(second.dumps, "Do you wish to retry or cancel?"), 0);
   EXPECT_FALSE(any_shows(second, "^PgDn"));
   EXPECT_EQ(first.finish(), 0);
+}
+
+// Workstation 02 finds the firm file missing and asks whether to create
+// it; while the question is open, workstation 01 creates the file, adds a
+// firm and leaves. 02's answer then opens the file 01 made, firm and all:
+// it is never made again empty.
+TEST_F(SetupInstall, AFileAnotherWorkstationMadeWhileTheQuestionWasOpenIsKept) {
+  const std::string hold = repeat("{Home}", 100);  // waits at the question
+  const fs::path keys = write_keys("second", hold + "{Enter}\"0001\"{F5}{Esc}{Esc}");
+  HeldRun second(*this, dir_ / "second.fifo");
+  ASSERT_TRUE(second.start({(system_dir() / "TXSETUP.EXE").string(), "-F"},
+                           env("02", keys.string(), (dir_ / "second.fifo").string()),
+                           dir_ / "second.out"));
+  ASSERT_TRUE(second.read_until("Data file does not yet exist, do you wish to create it?"));
+
+  const SetupRun first = run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") +
+                                         "{Esc}");
+  ASSERT_EQ(first.rc, 0) << first.output;
+  ASSERT_TRUE(any_shows(first, "Data file does not yet exist, do you wish to create it?"));
+
+  ASSERT_TRUE(second.read_until("^PgDn")) << second.seen();  // the key form, on the file
+  ASSERT_TRUE(second.read_until("ACME TAX")) << second.seen();  // firm 0001 read back
+  EXPECT_EQ(second.finish(), 0);
+  EXPECT_EQ(second.seen().find("Error opening data file"), std::string::npos);
+  const std::vector<std::string> pf =
+      records_of(dir_ / "inst/c", "C:\\VELTAX\\PTPG92\\PTFSPF32.BTV", 256);
+  ASSERT_EQ(pf.size(), 1u);
+  EXPECT_EQ(pf[0].substr(0, 13), "F0001ACME TAX");
 }
 
 // F1 opens help topic GN001 for firms, GN002 for preparers; the entity

@@ -66,5 +66,27 @@ TEST_F(SetupTmux, TheUsageTextStaysOnTheTerminal) {
   EXPECT_NE(pane.find("             -P =Preparer"), std::string::npos) << pane;
 }
 
+// Started from the menu: the end message reaches the terminal before
+// control goes back to the menu.
+TEST_F(SetupTmux, ReturningToMenuReachesTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test_support::Tmux t(dir_, "txsetup", "setup", 30);
+  const std::string menu =
+      "env TXDRIVES='C=" + (dir_ / "inst/c").string() +
+      "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" +
+      (dir_ / "inst/c/VELTAX/TXPG92/TXSYMENU.EXE").string() + "'; echo \"menu ended $?\"; sleep 60";
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", t.gated(menu)}), 0);
+  t.record();
+  ASSERT_TRUE(t.open_gate());
+  ASSERT_TRUE(t.wait_for("End of day")) << t.capture();
+  t.keys({"506", "Enter"});
+  ASSERT_TRUE(t.wait_for("Firm Information")) << t.capture();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for("End of day")) << t.capture();
+  t.keys({"E", "Enter"});
+  ASSERT_TRUE(t.wait_for("menu ended 0")) << t.capture();
+  EXPECT_NE(t.recorded().find("RETURNING TO MENU"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace setup_test

@@ -47,6 +47,37 @@ TEST(SignOnCommandLine, OptionWithoutTinAndLeadingZeros) {
   EXPECT_EQ(field(inst.ws_record(), 3), "");
 }
 
+// The selections window pads a two-letter code with "_" on the left
+// (_AB, _CM): such an operator and group sign on from the command line
+// too; "_" may stand anywhere in a code, but the drive is a letter.
+TEST(SignOnCommandLine, UnderscoreInOperatorAndGroupCodes) {
+  struct Case {
+    const char* oper;
+    const char* group;
+    const char* taken;  // the operator code as taken
+    const char* field8;
+  };
+  const Case cases[] = {
+      {"_ab", "c_cm", "_AB", "_CM"},
+      {"A_B", "C1_3", "A_B", "1_3"},
+      {"AB_", "C___", "AB_", "___"},
+  };
+  Installation inst("underscore");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.oper) + " " + c.group);
+    inst.set_field(inst.ws_file(), 126, "");
+    Result r = inst.run({c.oper, c.group, "12"}, "");
+    EXPECT_EQ(r.exit_code, kAtMenu) << r.err << last_screen(r.dumps);
+    const std::string oper = c.taken;
+    EXPECT_NE(r.journal.find("start operator=" + oper + " "), std::string::npos) << r.journal;
+    const std::string ws = inst.ws_record();
+    EXPECT_EQ(field(ws, 21), oper);
+    EXPECT_EQ(field(ws, 8), c.field8);
+    EXPECT_EQ(field(ws, 55), "C");
+    EXPECT_TRUE(fs::exists(inst.system() / ("PTCFG" + oper + ".BTV")));
+  }
+}
+
 struct Refusal {
   std::vector<std::string> words;
   std::vector<std::string> boxes;
@@ -59,7 +90,8 @@ TEST(SignOnCommandLine, RefusalsLeaveTheControlFilesAlone) {
   const Refusal cases[] = {
       {{"AB!", "C123", "1"}, {"Invalid Operator Code: AB!"}},
       {{"ABC", "1123", "1"}, {"Invalid Tax Group/Drive Code: 1123"}},  // the drive is a letter
-      {{"ABC", "C1_3", "1"}, {"Invalid Tax Group/Drive Code: C1_3"}},  // letters and digits
+      {{"ABC", "_123", "1"}, {"Invalid Tax Group/Drive Code: _123"}},  // not "_" either
+      {{"ABC", "C1-3", "1"}, {"Invalid Tax Group/Drive Code: C1-3"}},  // letters, digits, "_"
       {{"A.C", "C123", "X1"}, {"Invalid Operator Code: A.C", "Invalid Menu Option Code: X1"}},
       {{"ABC", "C123", "1", "12345"}, {"Invalid TIN: 12345"}},
       {{"ABC", "C123", "0"}, {"Invalid Menu Option Code: 0"}},

@@ -2,6 +2,8 @@
 // utilities program), two workstations signing on to one installation at
 // once, and the interactive start: banner, access password, the sign-on's
 // help viewer, the selections window.
+#include <sys/stat.h>
+
 #include "tests/e2e/signon/signon_fixture.h"
 
 namespace {
@@ -161,6 +163,26 @@ TEST(SignOnInteractive, BannerAndBackground) {
   std::string shade;
   for (int i = 0; i < 80; ++i) shade += "\u2591";
   EXPECT_TRUE(shows(screen, shade));
+}
+
+// The module flags go into the master on the first sign-on; the next
+// sign-on finds them there and leaves the master's file as it is (the
+// same host file, not a copy renamed over it).
+TEST(SignOnRoad, MasterHoldingTheModuleFlagsIsNotWrittenAgain) {
+  Installation inst("master-kept");
+  const fs::path master = inst.system() / "PTFDSCTL";
+  const std::string ws = read_file(inst.ws_file());
+  ASSERT_EQ(inst.run({"ABC", "C123", "12"}, "").exit_code, kAtMenu);
+  const std::string flags = read_file(master).substr(1300, 80);
+  struct stat before {};
+  ASSERT_EQ(::stat(master.c_str(), &before), 0);
+  write_file(inst.ws_file(), ws);
+  const Result r = inst.run({"ABC", "C123", "12"}, "");
+  EXPECT_EQ(r.exit_code, kAtMenu) << r.err;
+  struct stat after {};
+  ASSERT_EQ(::stat(master.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(read_file(master).substr(1300, 80), flags);
 }
 
 }  // namespace

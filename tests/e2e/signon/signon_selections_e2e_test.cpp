@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "tests/e2e/signon/signon_fixture.h"
+#include "tests/support/held_run.h"
 #include "tests/support/record_files.h"
 
 namespace {
@@ -106,6 +107,54 @@ TEST(SignOnSelections, CreatesAnOperatorAndAGroupInANewDirectory) {
   EXPECT_EQ(field(inst.ws_record(), 21), "NEW");
   EXPECT_EQ(field(inst.ws_record(), 8), "GRP");
   EXPECT_EQ(records(inst, "C:\\VELTAX\\PTPG92\\PTCFGNEW.BTV").size(), 9u);
+}
+
+// Workstation 02 asks whether to create group GRP; while the question is
+// open, workstation 01 creates the group and an entity goes into it. 02's
+// OK then takes the group that is there now (no "Exists" box), and the
+// entity stays.
+TEST(SignOnSelections, AGroupAnotherWorkstationMadeWhileTheQuestionWasOpenIsTaken) {
+  Installation inst("group-race");
+  fs::copy_file(inst.ws_file(), inst.system() / "PTFDSC02");
+  const fs::path be = inst.c() / "VELTAX" / "PTDT92" / "BEGRP.BTV";
+  ASSERT_FALSE(fs::exists(be));
+  std::string hold;  // each key one more wait at the question
+  for (int i = 0; i < 100; ++i) hold += "{Home}";
+  const fs::path keys = inst.root() / "keys-held";
+  write_file(keys, "{Enter} {Enter} \"GRP\" {Enter}" + hold + "{Enter} \"E\" {Enter}");
+  const fs::path fifo = inst.root() / "dump-held";
+  test_support::HeldRun second(fifo);
+  ASSERT_TRUE(second.start({(inst.system() / "TXSIGNON.EXE").string()},
+                           inst.env(keys.string(), fifo.string(), "02"),
+                           inst.root() / "out-held"));
+  ASSERT_TRUE(second.read_until("not exist, create?"));
+
+  const Result first = inst.run({}, "{Enter} {Enter} \"GRP\" {Enter} {Enter} \"E\" {Enter}");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_TRUE(shows(first.dumps, "Tax Group GRP does"));
+  ASSERT_TRUE(fs::exists(be));
+  ASSERT_EQ(platform::dos::set_drive_map("C=" + inst.c().string()), 0);
+  const std::string be_name = "C:\\VELTAX\\PTDT92\\BEGRP.BTV";
+  {
+    int16_t file_no = 0;
+    int16_t len = 0;
+    std::string key = be_name + " ";
+    ASSERT_EQ(lib::data::BtrieveFar(0, file_no, nullptr, len, key, 0), 0);
+    std::string entity = "E123456789    DOE, JANE";
+    entity.resize(116, ' ');
+    len = 116;
+    key.assign(14, '\0');
+    ASSERT_EQ(lib::data::BtrieveFar(2, file_no, entity.data(), len, key, 0), 0);
+    ASSERT_EQ(lib::data::BtrieveFar(1, file_no, nullptr, len, key, 0), 0);
+  }
+
+  EXPECT_EQ(second.finish(), 0) << read_file(inst.root() / "out-held");
+  EXPECT_EQ(second.seen().find("Exists"), std::string::npos);
+  EXPECT_EQ(second.seen().find("Error Creating"), std::string::npos);
+  EXPECT_EQ(field(read_file(inst.system() / "PTFDSC02"), 8), "GRP");
+  const std::vector<std::string> entities = test_support::records_in_key_order(be_name, 404, 14);
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_EQ(entities[0].substr(0, 23), "E123456789    DOE, JANE");
 }
 
 TEST(SignOnSelections, InvalidAndNotReadyDrivesAreRefused) {

@@ -4,6 +4,7 @@
 // The fixture: groups ACM and SMI with returns 001 and 002; ACM's entity
 // file holds a calculation lock; drive F: is the same disk as a network
 // drive (the folder of C:\VELTAX, see txutil_run.h).
+#include <fstream>
 #include <string>
 
 #include "txutil_run.h"
@@ -84,6 +85,49 @@ TEST_F(TxUtil, MissingEntityFileOnANetworkDriveAsksToo) {
   EXPECT_GE(find_dump(r.dumps, "at this time for group SMI."), 0);
   EXPECT_TRUE(has("VELTAX/PTWK92/PLSMI001.TMP"));
   EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+}
+
+// A drive whose work directory does not exist has no work files: the
+// empty scan's message, the cursor back on the drive field, not a sort
+// error that reads as a full disk.
+TEST_F(TxUtil, ADriveWithoutTheWorkDirectoryHasNoWorkFiles) {
+  fs::create_directories(dir_ / "g");
+  const std::string drives =
+      "TXDRIVES=C=" + c_.string() + ";G=" + (dir_ / "g").string();
+  const Result r = run({"401"}, "\"X\"{F5} \"G\"{Tab}{Enter}{Esc}", {drives});
+  ends_on_menu_message(r);
+  const int w = find_dump(r.dumps, "No work files exist on G.");
+  ASSERT_GE(w, 0);
+  EXPECT_TRUE(shows(r.dumps[static_cast<size_t>(w)], "Please enter another drive."));
+  EXPECT_LT(find_dump(r.dumps, "Error Sorting List"), 0);
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+}
+
+// A full list of 32,767 groups: ACM, SMI and 32,765 more, one work file
+// each. The first group in key order ("000") is marked and deleted; the
+// walk over the list reaches its last item and stops there.
+TEST_F(TxUtil, AFullListOfGroups) {
+  const std::string chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
+  int made = 0;
+  std::string last;
+  for (char a : chars)
+    for (char b : chars)
+      for (char c : chars) {
+        const std::string group{a, b, c};
+        if (made == 32765 || group == "ACM" || group == "SMI") continue;
+        std::ofstream(c_ / ("VELTAX/PTWK92/PL" + group + "001.TMP"));
+        last = group;
+        ++made;
+      }
+  ASSERT_EQ(made, 32765);
+  const Result r = run({"401"}, "\"X\"{F5} {Tab}{Enter}{F5}");
+  ends_on_menu_message(r);
+  EXPECT_LT(find_dump(r.dumps, "PROGRAM EXCEPTION"), 0);
+  EXPECT_LT(find_dump(r.dumps, "Error processing list"), 0);
+  EXPECT_FALSE(has("VELTAX/PTWK92/PL000001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PL001001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PLACM001.TMP"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/PL" + last + "001.TMP"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // TXUTIL headless: each function from its command line, what the
 // operator sees and what is left on the disk afterwards.
+#include <fstream>
 #include <string>
 
 #include "platform/btrieve/btrieve.h"
@@ -36,6 +37,42 @@ TEST_F(TxUtil, VersionsReportInTheViewer) {
   EXPECT_TRUE(shows(d, "       State             Description"));
   EXPECT_TRUE(shows(d, "         NY    NEW YORK                             9202   9202   9202"));
   EXPECT_FALSE(has("VELTAX/PTWK92/WKVERS01.SCR"));  // the view file goes afterwards
+}
+
+// A print program that cannot start (68 at the open) or that fails (25 at
+// the close): F7 in the report viewer and Print in the help viewer each
+// say once that the job was not delivered, instead of passing silently
+// for printed.
+TEST_F(TxUtil, APrintJobNotDeliveredIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+    const char* target;
+    const char* message;
+  };
+  const char* viewer = "{F7}{Esc}";
+  const char* help = "{F1}{Tab}{Tab}{Enter}{Esc}{Esc}";
+  const char* not_there = "pipe:no-such-lp -d office";
+  // Reads the whole job, then fails (no line matches): the failure shows
+  // at the close, never as a write to a program gone.
+  const char* fails = "pipe:grep -q XYZZY-IN-NO-REPORT";
+  const Case cases[] = {
+      {"report viewer, no program", {"D"}, viewer, not_there, "LPT1, ERR =  68"},
+      {"help viewer, no program", {"406"}, help, not_there, "LPT1, ERR =  68"},
+      {"report viewer, program fails", {"D"}, viewer, fails, "LPT1, ERR =  25"},
+      {"help viewer, program fails", {"406"}, help, fails, "LPT1, ERR =  25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args, c.keys, {"SYSOPEN=LPT1", std::string("TXLPT1=") + c.target});
+    ends_on_menu_message(r);
+    int shown = 0;
+    for (const Dump& d : r.dumps)
+      shown += shows(d, std::string("PRINT JOB NOT DELIVERED: ") + c.message) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_LT(find_dump(r.dumps, "PROGRAM EXCEPTION"), 0);
+  }
 }
 
 TEST_F(TxUtil, NoFunctionRunsNothing) {
@@ -88,6 +125,19 @@ TEST_F(TxUtil, ConsolidationListHeldOpenByAnotherWorkstation) {
   EXPECT_TRUE(has("VELTAX/PTWK92/BECON02.BTV"));
 }
 
+// A journal left beside the list by a writer that died before it synced
+// it (its header still zero) is one SQLite ignores: it keeps nothing, and
+// the list goes with it.
+TEST_F(TxUtil, ConsolidationListWithADeadJournalIsDeleted) {
+  std::ofstream(c_ / "VELTAX/PTWK92/BECON01.BTV-journal", std::ios::binary)
+      << std::string(4096, '\0');
+  const Result r = run({"401"}, "{Tab}{Tab}{Tab}\"X\"{F5}");
+  ends_on_menu_message(r);
+  EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV"));
+  EXPECT_FALSE(has("VELTAX/PTWK92/BECON01.BTV-journal"));
+  EXPECT_TRUE(has("VELTAX/PTWK92/BECON02.BTV"));
+}
+
 // Laser forms: the options, the states (the list starts on the federal
 // entry: CT FD NJ NY), the warning's OK.
 const char* kBothOptions = "\"X\"{Tab}\"X\"{F5}";
@@ -124,16 +174,25 @@ TEST_F(TxUtil, InterviewSheetsOfSeveralStates) {
   EXPECT_NE(log.find("0011  PTNY  LB"), std::string::npos);
 }
 
-// The log is told only about forms that were there and went: New Jersey
-// without interview sheets on the disk keeps its interview line.
-TEST_F(TxUtil, LogUpdatedOnlyForTheFormsDeleted) {
-  fs::remove(c_ / "VELTAX/PTLS92/PTNJI001.FRM");
-  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Enter}{F5}" + kOk);  // NJ
+// The log is told about every chosen kind whose forms are gone, also those
+// an earlier run deleted: a run killed between the deletion and its log
+// update left New Jersey's interview sheets gone and New York's forms
+// gone, and the log listing them. Choosing them again repairs the log.
+TEST_F(TxUtil, AStaleLogIsRepairedByTheNextRun) {
+  for (const char* f :
+       {"PTNJI001.FRM", "PTNYI001.FRM", "PTNYI002.FRM", "TXNY2001.FRM", "TXNY2002.FRM"})
+    fs::remove(c_ / "VELTAX/PTLS92" / f);
+  const std::string stale = file("VELTAX/PTAX3100");
+  ASSERT_NE(stale.find("0011  PTNY  LB"), std::string::npos);
+  // NJ and NY, both options.
+  const Result r = run({"409"}, std::string(kBothOptions) + "{Down}{Enter}{Enter}{F5}" + kOk);
   ends_on_menu_message(r);
   EXPECT_FALSE(has("VELTAX/PTLS92/TXNJ2001.FRM"));
   const std::string log = file("VELTAX/PTAX3100");
-  EXPECT_NE(log.find("0021  PTNJ  LI"), std::string::npos) << log;
-  EXPECT_EQ(log.find("PTNJ  LF"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PTNJ  L"), std::string::npos) << log;
+  EXPECT_EQ(log.find("PTNY  L"), std::string::npos) << log;
+  EXPECT_NE(log.find("0014  PTNY01LB"), std::string::npos) << log;  // module lines stay
+  EXPECT_NE(log.find("0031  PTCT  LB"), std::string::npos) << log;
 }
 
 // One New York laser form is open on another workstation: it stays, the
@@ -195,6 +254,22 @@ TEST_F(TxUtil, PriorYearRemovedAndTheLogProgramRunOnce) {
   const std::string journal = demo_install::read_file(dir_ / "journal.txt");
   EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 1) << journal;
   EXPECT_NE(journal.find("TXSYCL92.EXE C:\\"), std::string::npos) << journal;
+}
+
+// Tax year 00: last year's system is that of 99, one year before across
+// the century; it is offered for removal and removed.
+TEST_F(TxUtil, PriorYearAcrossTheCentury) {
+  std::string record = file("VELTAX/PTPG92/PTFDSC01");
+  record.replace(8 * 10, 10, "00        ");
+  record.replace(68 * 10, 10, "\\PTPG99   ");
+  std::ofstream(c_ / "VELTAX/PTPG92/PTFDSC01", std::ios::binary) << record;
+  fs::rename(c_ / "VELTAX/PTPG91", c_ / "VELTAX/PTPG99");
+  const Result r = run({"408"}, "{Tab}{Enter}");
+  ends_on_menu_message(r);
+  EXPECT_LT(find_dump(r.dumps, "is not of a year before"), 0);
+  EXPECT_GE(find_dump(r.dumps, "*********** WARNING ************"), 0);
+  EXPECT_FALSE(has("VELTAX/PTPG99"));
+  EXPECT_TRUE(has("VELTAX/PTPG92/TXUTIL.EXE"));
 }
 
 // The control file names this year's system, or the drive's root, as

@@ -28,8 +28,12 @@ struct Result {
 
 class TxUtil : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { install(); }
+
+  // Writes the installation afresh into an emptied scratch folder.
+  void install() {
     dir_ = demo_install::scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    more_drives_.clear();
     tools::mkinstall::InstallOptions options;
     options.dir = dir_.string();
     const char* build = std::getenv("TX_BUILD_DIR");
@@ -53,7 +57,7 @@ class TxUtil : public ::testing::Test {
     // the directory builders name them on a drive other than the system's
     // (F:\PTWK92, F:\PTLW92): the folder of C:\VELTAX.
     std::vector<std::string> env = {
-        "TXDRIVES=C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() + ",remote",
+        "TXDRIVES=C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() + ",remote" + more_drives_,
         "TXCURDIR=C:\\VELTAX\\PTPG92",
         "WSID=01",
         "PATH=/usr/bin:/bin",
@@ -61,7 +65,11 @@ class TxUtil : public ::testing::Test {
         "TXSCREENDUMP=" + dump.string(),
         "TXVIDEO=colour",
         "TXSYSLOG=" + (dir_ / "journal.txt").string()};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    for (const std::string& e : extra_env) {  // a setting given again replaces the fixture's
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+      env.push_back(e);
+    }
     std::vector<std::string> argv = {(c_ / "VELTAX/PTPG92/TXUTIL.EXE").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     Result r;
@@ -84,6 +92,7 @@ class TxUtil : public ::testing::Test {
 
   fs::path dir_;
   fs::path c_;
+  std::string more_drives_;  // ";D=/host/dir" entries added to the drive map
 };
 
 }  // namespace txutil_run

@@ -31,3 +31,33 @@ TEST_F(TxUtil, LogProgramGetsTheTerminalAndGivesItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a long function shows reaches the terminal when it is shown, not
+// at the next wait for a key: the scan's and the deletion's messages, the
+// group's status, and the end message before the program hands back.
+TEST_F(TxUtil, MessagesOfDeleteWorkFilesReachTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test_support::Tmux p(dir_, "txutil", "util", 15);
+  const std::string command =
+      "cd '" + (c_ / "VELTAX/PTPG92").string() + "' && env TXDRIVES='C=" + c_.string() +
+      "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" + (c_ / "VELTAX/PTPG92/TXUTIL.EXE").string() +
+      "' 401; echo EXIT=$?; sleep 60";
+  ASSERT_EQ(p.tmux({"new-session", "-d", "-s", "util", "-x", "80", "-y", "25", p.gated(command)}),
+            0);
+  p.record();
+  ASSERT_TRUE(p.open_gate());
+  ASSERT_TRUE(p.wait_for("Delete Workfile Options")) << p.capture();
+  p.keys({"X", "F5"});
+  ASSERT_TRUE(p.wait_for("Select Workfiles to Delete")) << p.capture();
+  p.keys({"Tab", "Enter", "F5"});
+  ASSERT_TRUE(p.wait_for("EXIT=0")) << p.capture();
+  const std::string sent = p.recorded();
+  for (const char* text :
+       {"ONE MOMENT PLEASE", "DELETING WORKFILES", "Group = ACM", "RETURNING TO MENU"})
+    EXPECT_NE(sent.find(text), std::string::npos) << text << "\n" << sent;
+  EXPECT_FALSE(fs::exists(c_ / "VELTAX/PTWK92/PLACM001.TMP"));
+}
+
+}  // namespace

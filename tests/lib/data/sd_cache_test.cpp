@@ -105,13 +105,34 @@ class SDCache : public data_test::SDFixture {
     const std::string b = page(n, 0, 2);
     return b.size() == 2 ? static_cast<int16_t>(static_cast<uint8_t>(b[0]) | (b[1] << 8)) : -1;
   }
-  // Reads an "FD" format in this process; the Get Equal calls it made.
+  // Reads an "FD" format in this process; the Get Direct calls it made:
+  // 1 when header and descriptors came from the file, 0 when they came
+  // from the cache. equals_ receives its Get Equal calls (the cache's
+  // check reads the record once by key).
   int read_here(int16_t number, int16_t mode, SDHeader& h, std::string file = data_test::kSDFile) {
     const int16_t slot = open_sd(file);
     h = wanted("FD", number);
-    const int before = count(5);
+    const int equals = count(5);
+    const int before = count(23);
     EXPECT_EQ(ReadSDFormat(h, slot, 0, mode), 0);
-    return count(5) - before;
+    equals_ = count(5) - equals;
+    return count(23) - before;
+  }
+  int equals_ = 0;
+  // The "F" record of an "FD" format as the file holds it, whole.
+  std::string f_record(int16_t number, size_t total) {
+    int16_t slot = open_sd();
+    std::string record(total, '\0');
+    std::string key = std::string("FD") + static_cast<char>(number) + "F ";
+    auto len = static_cast<int16_t>(total);
+    EXPECT_EQ(lib::data::BtrieveFar(5, slot, record.data(), len, key, 0), 0);
+    return record;
+  }
+  // Closes every file, so a format file can be written afresh.
+  static void close_files() {
+    int16_t none = 0, len = 0;
+    std::string key;
+    (void)lib::data::BtrieveFar(28, none, nullptr, len, key, 0);
   }
   static std::string packed_fields() {
     std::string out;
@@ -131,20 +152,23 @@ TEST_F(SDCache, FirstReadMakesTheDirectoryPage) {
   const SDHeader stored = lib::data::UnpackSDHeader(page(0, 802, 106));
   EXPECT_EQ(stored.Type, "FD");
   EXPECT_EQ(stored.Count1 + stored.Count2, 6);
-  EXPECT_EQ(stored.Spare, lib::data::SDFFileTag(data_test::kSDFile));
+  EXPECT_EQ(stored.Spare, lib::data::SDFFileTag(data_test::kSDFile,
+                                                 f_record(1, static_cast<uint16_t>(stored.TotalLength))));
   EXPECT_EQ(h.Spare, std::string(20, '\0'));  // the tag stays in the cache
 }
 
 TEST_F(SDCache, AnotherRunTakesTheFormatFromTheCache) {
   ASSERT_TRUE(in_another_run({1}));
   SDHeader h;
-  EXPECT_EQ(read_here(1, 2, h), 0);  // nothing read from the file
+  EXPECT_EQ(read_here(1, 2, h), 0);  // the record only checked, by key
+  EXPECT_EQ(equals_, 1);
   EXPECT_EQ(h.Title.substr(0, 15), "Return Defaults");
   const std::string cached = packed_fields();
   EXPECT_EQ(cached.size(), 6 * 27u);
 
   new_run();
-  EXPECT_EQ(read_here(1, 3, h), 1);  // the layout and lists come from the file
+  EXPECT_EQ(read_here(1, 3, h), 0);
+  EXPECT_EQ(equals_, 1);  // the layout and lists come from the record the check read
   EXPECT_EQ(SDFormat.Layout.size(), 6u);
   EXPECT_EQ(SDFormat.ListTexts, std::vector<std::string>{"1,2,3,4,5"});
 
@@ -222,6 +246,55 @@ TEST_F(SDCache, AnotherFilesFormatIsNeverHandedBack) {
   new_run();
   EXPECT_EQ(read_here(1, 2, h), 1);
   EXPECT_EQ(h.Title.substr(0, 15), "Return Defaults");
+}
+
+// A format changed in the file after its copy was stored is read from the
+// file again, whether the change is in the fixed part (the title), in a
+// descriptor only (a field longer, the record as long as before) or in the
+// record's length (a longer edit list); the next run takes the new copy.
+TEST_F(SDCache, AFormatChangedInTheFileIsReadAgain) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"title", "title \"Return Defaults\"", "title \"Return Settings\""},
+      {"a field longer", "field  255  3   0   +   5   24", "field  255  4   0   +   5   24"},
+      {"a longer list", "\"1,2,3,4,5\"", "\"1,2,3,4,5,6\""},
+  };
+  const std::string original(tools::mkinstall::sd_format_table());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = original;
+    ASSERT_NE(changed.find(c.from), std::string::npos);
+    changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
+    close_files();
+    ASSERT_EQ(data_test::write_sd_file(data_test::kSDFile, original), "");
+    ASSERT_TRUE(in_another_run({1}));
+    SDHeader h;
+    new_run();
+    EXPECT_EQ(read_here(1, 2, h), 0);  // the copy of the original is in use
+    // The format as the changed file alone gives it.
+    close_files();
+    ASSERT_EQ(data_test::write_sd_file(data_test::kSDFile, changed), "");
+    unsetenv("TXEMSPAGES");
+    new_run();
+    SDHeader fresh;
+    EXPECT_EQ(read_here(1, 2, fresh), 1);
+    const std::string fresh_fields = packed_fields();
+    setenv("TXEMSPAGES", "64", 1);
+    for (int run = 0; run < 2; ++run) {
+      new_run();
+      EXPECT_EQ(read_here(1, 2, h), run == 0 ? 1 : 0);  // from the file, then the new copy
+      EXPECT_EQ(h.Title, fresh.Title);
+      EXPECT_EQ(h.TotalLength, fresh.TotalLength);
+      EXPECT_EQ(packed_fields(), fresh_fields);
+    }
+    new_run();
+    EXPECT_EQ(read_here(1, 3, h), 0);
+    EXPECT_EQ(SDFormat.ListTexts.size(), 1u);
+  }
 }
 
 TEST_F(SDCache, DamagedPagesSendTheReaderToTheFile) {

@@ -37,10 +37,11 @@ class ReportTest : public PrintTest {
     PrintTest::TearDown();
   }
   void start(ReportHeading heading, int16_t width, int16_t separator, std::string file = "") {
-    int16_t mode = 0, count = 0;
+    int16_t mode = 0;
+    int32_t count = 0;
     ReportControl(mode, separator, width, heading, file, count);
   }
-  std::string finish(int16_t& count) {
+  std::string finish(int32_t& count) {
     int16_t mode = 1, separator = 0, width = 10;
     ReportHeading heading;
     std::string file;
@@ -66,7 +67,7 @@ TEST_F(ReportTest, LibraryHeaderAndEntriesAgainstTheGolden) {
   for (int i = 1; i <= 12; ++i) twelve += (i > 1 ? "|part " : "part ") + std::to_string(i);
   ReportLine(twelve);  // the first 10 parts
   ReportLine("\xF9 a bullet in an entry stays");
-  int16_t count = 0;
+  int32_t count = 0;
   const std::string file = finish(count);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(file, "C:\\VELTAX\\PTWK92\\WKAUDT01.TMP");
@@ -84,7 +85,7 @@ TEST_F(ReportTest, SetUpHeaderWithTextsAgainstTheGolden) {
   start(h, 15, 0, "C:\\VELTAX\\PTWK92\\BILLING.TMP");
   for (int i = 1; i <= 70; ++i)
     ReportLine("Code " + std::to_string(i) + std::string(120, '.') + "|");
-  int16_t count = 0;
+  int32_t count = 0;
   EXPECT_EQ(finish(count), "C:\\VELTAX\\PTWK92\\BILLING.TMP");
   EXPECT_EQ(count, 70);
   expect_golden(read("c/VELTAX/PTWK92/BILLING.TMP"), "report_setup.txt");
@@ -95,7 +96,7 @@ TEST_F(ReportTest, AnEntryThatDoesNotFitStartsANewPage) {
   // The heading takes 3 lines (1, 2 and the page line): pageLine 4.
   for (int i = 0; i < 57; ++i) ReportLine("line");  // pageLine 61
   ReportLine("one|two");                            // 61 + 2 > 62: a new page
-  int16_t count = 0;
+  int32_t count = 0;
   finish(count);
   const std::string report = read("c/VELTAX/PTWK92/WKAUDT01.TMP");
   EXPECT_EQ(count_pages(report), 2);
@@ -106,7 +107,7 @@ TEST_F(ReportTest, AnEntryThatDoesNotFitStartsANewPage) {
 TEST_F(ReportTest, AFullLastPageGetsNoExtraPage) {
   start(ReportHeading{}, 10, 0);
   for (int i = 0; i < 58; ++i) ReportLine("line");  // pageLine 62: another line would not fit
-  int16_t count = 0;
+  int32_t count = 0;
   finish(count);
   const std::string report = read("c/VELTAX/PTWK92/WKAUDT01.TMP");
   EXPECT_EQ(count_pages(report), 1);
@@ -114,9 +115,29 @@ TEST_F(ReportTest, AFullLastPageGetsNoExtraPage) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 64);
 }
 
+// 58 one-line entries fill a page: 58,000 make 1,000 pages, each ended by
+// its footer and form feed, and the count comes back whole past 32,767.
+TEST_F(ReportTest, ALongReportCountsEveryEntryAndEndsItsLastPage) {
+  start(ReportHeading{}, 10, 0);
+  for (int i = 0; i < 58000; ++i) ReportLine("line");
+  int32_t count = 0;
+  finish(count);
+  EXPECT_EQ(count, 58000);
+  const std::string report = read("c/VELTAX/PTWK92/WKAUDT01.TMP");
+  EXPECT_EQ(count_pages(report), 1000);
+  size_t footers = 0;
+  for (size_t at = report.find(" WS01 "); at != std::string::npos; at = report.find(" WS01 ", at + 1))
+    ++footers;
+  EXPECT_EQ(footers, 1000u);
+  ASSERT_GT(report.size(), 2u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\f\r");  // the last page's footer
+  EXPECT_GT(report.rfind(" WS01 "), report.rfind("line"));
+  EXPECT_NE(report.find("Page: 1000"), std::string::npos);
+}
+
 TEST_F(ReportTest, AnEmptyReportCreatesNoFile) {
   start(ReportHeading{}, 10, 0);
-  int16_t count = 5;
+  int32_t count = 5;
   EXPECT_EQ(finish(count), "");
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(fs::exists(root_ / "c/VELTAX/PTWK92/WKAUDT01.TMP"));

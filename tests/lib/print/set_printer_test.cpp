@@ -225,6 +225,40 @@ TEST_F(PrintTest, AJobThatIsNotDeliveredIsReportedAtClose) {
   EXPECT_EQ(lib::print::PrinterState.channel, 0);
 }
 
+// A device that cannot be opened (a print program that is not there, a
+// file in a folder that is not there) is not passed off as printed
+// either: the open says so, once, and the close after it adds nothing.
+TEST_F(PrintTest, AnOpenThatFailsIsReportedOnce) {
+  std::vector<std::string> shown;
+  static std::vector<std::string>* sink = nullptr;
+  sink = &shown;
+  sys::SetMessageHook([](std::string_view t) { sink->emplace_back(t); });
+  set_slot(1, "40   *00");
+  struct Case {
+    std::string target;
+    const char* device;
+  };
+  const Case cases[] = {
+      {"pipe:no-such-print-program -d office", ""},
+      {"file:" + path("no/such/folder/LPT1"), ""},
+      {"", "C:\\NO\\SUCH\\REPORT.TXT"},  // a caller's file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + c.device);
+    shown.clear();
+    if (!c.target.empty()) setenv("TXLPT1", c.target.c_str(), 1);
+    const std::string device = *c.device != '\0' ? c.device : "LPT1:BIN";
+    EXPECT_NE(open("D", 10, 6, c.device, 0), 0);
+    EXPECT_EQ(lib::print::PrinterState.channel, 0);
+    EXPECT_EQ(close_printer(), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 25 + device.size() + 8),
+              "Print job not delivered: " + device + ", ERR = ");
+  }
+  sys::SetMessageHook(nullptr);
+  EXPECT_TRUE(dialogs.exceptions.empty());
+}
+
 TEST_F(PrintTest, CloseSetsField235) {
   set_slot(1, "40   *00");
   sys::PutSysField(235, "ABCDEFGHIJ", "");

@@ -170,6 +170,68 @@ TEST_F(OtherControlTest, AWriteKeepsWhatAnotherWorkstationWroteMeanwhile) {
   EXPECT_EQ(read_host("TAX/PTFDSCTL"), master);
 }
 
+// Counts the replaces of a file (each a rename over it) while it runs.
+int renames = 0;
+int counting_rename(int from_dir, const char* from, int to_dir, const char* to) {
+  ++renames;
+  return ::renameat(from_dir, from, to_dir, to);
+}
+
+// A field that already holds its value is not written, and several fields
+// go into the file in one replace, each only where the file differs; the
+// file is read as it stands, so a field another workstation wrote
+// meanwhile is kept and one it already set to our value costs no write.
+TEST_F(OtherControlTest, OnlyChangedFieldsAreWrittenInOneReplace) {
+  const std::string master = sample_record();
+  const std::string other = with_field(master, 132, "X");  // written by another workstation
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int16_t, std::string>> fields;
+    std::string expected;  // the file afterwards
+    int replaces;
+  };
+  const Case cases[] = {
+      {"one field as it is", {{3, "3333333333"}}, other, 0},
+      {"every field as it is", {{3, "3333333333"}, {132, "X"}, {301, "Y"}}, other, 0},
+      {"three changed, one as it is",
+       {{131, "X"}, {132, "X"}, {133, "X  X"}, {138, "ABCDEFGHIJKL"}},
+       with_field(with_field(with_field(other, 131, "X"), 133, "X  X"), 138, "ABCDEFGHIJ"),
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_host("TAX/PTFDSCTL", master);
+    LoadOtherSysCtl(dir(), "PT", "TL");  // the cached copy, before the other's write
+    write_host("TAX/PTFDSCTL", other);
+    renames = 0;
+    platform::dos::host_calls().rename = counting_rename;
+    if (c.fields.size() == 1) {
+      PutOtherSysField(dir(), "PT", "TL", c.fields[0].first, c.fields[0].second);
+    } else {
+      PutOtherSysFields(dir(), "PT", "TL", c.fields);
+    }
+    platform::dos::reset_host_calls();
+    EXPECT_EQ(renames, c.replaces);
+    EXPECT_EQ(read_host("TAX/PTFDSCTL"), c.expected);
+    EXPECT_EQ(GetOtherSysField(dir(), "PT", "TL", 132), "X");  // the cache shows the file
+    EXPECT_EQ(ModuleErr, 0);
+    LoadOtherSysCtl("C:\\", "ZZ", "TL");
+  }
+}
+
+// Several fields on a missing file: one new file holding them all.
+TEST_F(OtherControlTest, SeveralFieldsCreateAMissingFileOnce) {
+  std::filesystem::create_directories(host("TAX"));
+  renames = 0;
+  platform::dos::host_calls().rename = counting_rename;
+  PutOtherSysFields(dir(), "TX", "TL", {{78, "NELCO92"}, {80, "C"}});
+  platform::dos::reset_host_calls();
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(read_host("TAX/TXFDSCTL"),
+            with_field(with_field(std::string(3000, ' '), 78, "NELCO92"), 80, "C"));
+  EXPECT_EQ(ModuleErr, 0);
+}
+
 // Four workstations, each with the master cached before any of them
 // writes, put fields of their own at the same time: every field is there.
 TEST_F(OtherControlTest, WorkstationsWritingAtOnceLoseNoField) {

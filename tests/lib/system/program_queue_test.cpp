@@ -76,6 +76,31 @@ TEST_F(ProgramQueueTest, AddProcessWritesTheLayout) {
   EXPECT_EQ(sys::ChainCommon.SysCtlRecord, before);
 }
 
+// A number is queued only when it fits the entry's 4 characters; one that
+// does not is refused, never cut into another process's number.
+TEST_F(ProgramQueueTest, AddProcessRefusesANumberThatDoesNotFit) {
+  struct Case {
+    int16_t number;
+    int16_t result;
+    const char* field168;
+  };
+  const Case cases[] = {
+      {9999, 0, "9999FX 0 1"}, {-999, 0, "-999FX 0 1"}, {0, 0, "   0FX 0 1"},
+      {10000, -1, ""},           {12345, -1, ""},         {32767, -1, ""},
+      {-1000, -1, ""},           {-32768, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    sys::PutSysField(168, "", "");
+    const std::string before = sys::ChainCommon.SysCtlRecord;
+    EXPECT_EQ(sys::AddProcess(sys::ProcessEntry{c.number, 'F', 'X'}), c.result);
+    EXPECT_EQ(sys::GetSysField(168), c.field168);
+    if (c.result != 0) {
+      EXPECT_EQ(sys::ChainCommon.SysCtlRecord, before);
+    }
+  }
+}
+
 TEST_F(ProgramQueueTest, CurrentProcess) {
   sys::ProcessEntry e{7, 'Q', 'Q'};
   EXPECT_EQ(sys::GetCurrentProcess(e), -1);  // empty

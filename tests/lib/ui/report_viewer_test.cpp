@@ -111,7 +111,8 @@ TEST_F(ViewerTest, TheViewFileHoldsOneRecordPerLineAndTheEndMarker) {
 TEST_F(ViewerTest, AReportWritersFooterEndsItsLine) {
   lib::print::ReportHeading heading;
   heading.Centre1 = "Heading one";
-  int16_t mode = 0, separator = 0, width_code = 10, count = 0;
+  int16_t mode = 0, separator = 0, width_code = 10;
+  int32_t count = 0;
   std::string name = "C:\\RPT.TXT";
   lib::print::ReportControl(mode, separator, width_code, heading, name, count);
   for (int i = 1; i <= 70; ++i) lib::print::ReportLine("Entry " + std::to_string(i));

@@ -1,13 +1,17 @@
 // recovery_test.cpp: files in a bad state and calls that must change
 // nothing: an impossible file definition (answered 30, nothing left held),
 // a writer that died inside a transaction (a read-only open rolls its
-// journal back), key buffers too short for the key a write returns, and
-// the key number cut to its low byte.
+// journal back; the DOS file services refuse the file until then, but not
+// for a journal SQLite ignores), key buffers too short for the key a write
+// returns, and the key number cut to its low byte.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "btrieve_test_support.h"
 #include "processes.h"
@@ -120,6 +124,88 @@ TEST_F(Recovery, AReadOnlyOpenRollsBackTheJournalOfAWriterThatDied) {
   File rw;
   ASSERT_EQ(rw.open("S.BTV"), 0);
   EXPECT_EQ(rw.insert("CC3"), 0);
+}
+
+// The journals a writer that died can leave beside S.BTV: one SQLite
+// ignores (its header never synced, so still zero: written that way, or
+// left by a small transaction killed before its commit) and a hot one (a
+// large transaction whose pages reached the file before it was killed).
+// A DOS delete, rename, replace or copy of the file goes ahead past the
+// first kind, taking the journal along, and is refused (70) while the
+// journal is hot, which the record manager's next open still plays back.
+TEST_F(Recovery, DosFileServicesPassADeadJournalAndRefuseAHotOne) {
+  bt::attach_to_dos();
+  enum class Left { kZeroedHeader, kUnsyncedWrite, kHot };
+  const auto leave = [this](Left left) {
+    if (left == Left::kZeroedHeader) {
+      std::ofstream(root_ / "S.BTV-journal", std::ios::binary) << std::string(4096, '\0');
+      return;
+    }
+    const std::string work =
+        left == Left::kHot
+            ? "PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+              "SELECT n + 1 FROM c WHERE n < 3000) INSERT INTO records (rec, k0, k1) SELECT "
+              "randomblob(1000), CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;"
+            : "BEGIN; INSERT INTO records (rec, k0, k1) VALUES (X'434333', X'4343', X'33');";
+    Child writer = spawn([this, work](int up, int) {
+      sqlite3* db = nullptr;
+      int rc = sqlite3_open(file().c_str(), &db);
+      if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("PRAGMA journal_mode = TRUNCATE; " + work).c_str(), nullptr,
+                          nullptr, nullptr);
+      send(up, rc);
+      ::_exit(0);  // no commit, no rollback, no close
+    });
+    ASSERT_EQ(writer.report(), SQLITE_OK);
+    writer.finish();
+  };
+  struct Case {
+    const char* service;
+    std::function<int()> run;
+    const char* moved_to;  // where the file is afterwards when it went ahead
+  };
+  const Case services[] = {
+      {"delete", [] { return platform::dos::delete_file("C:\\S.BTV"); }, nullptr},
+      {"rename", [] { return platform::dos::rename_file("C:\\S.BTV", "C:\\T.BTV"); }, "T.BTV"},
+      {"replace", [] { return platform::dos::replace_file("C:\\S.BTV", "new"); }, nullptr},
+      {"copy", [] { return platform::dos::copy_command("C:\\S.BTV C:\\U.BTV"); }, "S.BTV"},
+  };
+  using V = std::vector<std::string>;
+  for (const Left left : {Left::kZeroedHeader, Left::kUnsyncedWrite, Left::kHot}) {
+    for (const Case& c : services) {
+      SCOPED_TRACE(std::string(c.service) + (left == Left::kHot ? ", hot" : ", dead") +
+                   (left == Left::kUnsyncedWrite ? " (unsynced write)" : ""));
+      SetUp();  // a fresh drive and S.BTV
+      leave(left);
+      const fs::path journal = root_ / "S.BTV-journal";
+      ASSERT_GT(fs::file_size(journal), 0u) << "no journal was left";
+      {
+        std::ifstream in(journal, std::ios::binary);
+        ASSERT_EQ(in.get() != 0, left == Left::kHot) << "not the journal meant";
+      }
+      if (left == Left::kHot) {
+        EXPECT_EQ(c.run(), 70);
+        EXPECT_GT(fs::file_size(journal), 0u);
+        EXPECT_EQ(records(), (V{"AA1", "BB2"}));  // played back now
+        continue;
+      }
+      EXPECT_EQ(c.run(), 0);
+      if (c.moved_to == nullptr) {
+        if (std::string(c.service) == "replace") {
+          std::ifstream in(root_ / "S.BTV", std::ios::binary);
+          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        } else {
+          EXPECT_FALSE(fs::exists(root_ / "S.BTV"));
+          EXPECT_FALSE(fs::exists(journal));  // gone with its file
+        }
+        continue;
+      }
+      File f;
+      ASSERT_EQ(f.open(c.moved_to, -2), 0);
+      EXPECT_EQ(f.walk(0), (V{"AA1", "BB2"}));
+      EXPECT_EQ(f.close(), 0);
+    }
+  }
 }
 
 TEST_F(Recovery, AWriteWhoseKeyBufferIsTooShortAnswers21AndChangesNothing) {

@@ -160,6 +160,7 @@ TEST_F(ChainTransfer, RefusedOrFailedStartComesBackAndTheProcessGoesOn) {
       {"C:\\PROG\\NOEXEC.EXE", 70},      // no execute bit
       {"C:\\PROG\\GARBAGE.EXE", 70},     // exec itself fails
   };
+  (void)platform::dos::file_exists("C:\\PROG\\SECOND.EXE");  // the drive's root is kept open
   const int fds_before = open_descriptors();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

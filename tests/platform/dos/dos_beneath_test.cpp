@@ -167,6 +167,44 @@ TEST_F(Beneath, LinksThatStayInsideWork) {
   EXPECT_FALSE(host_has("SUB/OLD.DAT"));
 }
 
+// A link in a subfolder is resolved from the drive's root too, not from
+// its own folder: one that climbs back into the drive works, one that
+// climbs out of it is missing, for every kind of entry.
+TEST_F(Beneath, LinksInSubfoldersResolveFromTheRoot) {
+  fs::create_directory_symlink("../SUB", c_ / "SUB" / "BACK");
+  fs::create_directory_symlink("../../outside", c_ / "SUB" / "AWAY");
+  fs::create_symlink("../A.DAT", c_ / "SUB" / "UPFILE.DAT");
+  fs::create_symlink("../../outside/SECRET.DAT", c_ / "SUB" / "OUTFILE.DAT");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\SUB\\BACK\\FILE.DAT", true},
+      {"C:\\SUB\\BACK\\BACK\\UPFILE.DAT", true},
+      {"C:\\SUB\\UPFILE.DAT", true},
+      {"C:\\SUB\\AWAY\\SECRET.DAT", false},
+      {"C:\\SUB\\BACK\\AWAY\\SECRET.DAT", false},
+      {"C:\\SUB\\OUTFILE.DAT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(file_exists(c.path), c.exists);
+    uint8_t attr = 0;
+    EXPECT_EQ(get_attr(c.path, attr) == 0, c.exists);
+    EXPECT_EQ(open_file(1, c.path, kModeInput, 0) == 0, c.exists);
+    (void)close_file(1);
+  }
+  std::vector<FoundEntry> found;
+  ASSERT_EQ(find_files("C:\\SUB\\BACK\\*.DAT", 0, found), 0);
+  std::vector<std::string> names;
+  for (const FoundEntry& e : found) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"FILE.DAT", "UPFILE.DAT"}));
+  EXPECT_EQ(find_files("C:\\SUB\\AWAY\\*.*", 0, found), 1003);
+  EXPECT_EQ(delete_file("C:\\SUB\\OUTFILE.DAT"), 53);
+  EXPECT_EQ(replace_file("C:\\SUB\\AWAY\\NEW.DAT", "x"), 76);
+}
+
 TEST_F(Beneath, AbsoluteLinksThatStayInsideWork) {
   for (const char* path : {"C:\\ABS\\FILE.DAT", "C:\\ABSFILE.DAT", "C:\\CHAIN\\FILE.DAT"}) {
     SCOPED_TRACE(path);

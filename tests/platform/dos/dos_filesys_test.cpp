@@ -50,6 +50,29 @@ TEST_F(FileSystem, DeleteWithWildcards) {
   EXPECT_EQ(delete_file("C:\\NOSUCH\\X.TMP"), 76);
 }
 
+// One search of the folder for the whole pattern: a read-only file stays
+// and gives its error while the others go, a record-manager file takes its
+// companions, a link goes itself and never its target, a host name not in
+// upper case is taken as DOS sees it.
+TEST_F(FileSystem, WildcardDeleteKeepsReadOnlyAndTakesCompanions) {
+  put("W1.TMP", "");
+  put("W2.TMP", "keep");
+  ASSERT_EQ(set_attr("C:\\W2.TMP", kAttrReadOnly), 0);
+  put("W3.TMP", "db");
+  put("W3.TMP-journal", "");
+  put("W3.TMP-lock", "");
+  put("TARGET.DAT", "t");
+  fs::create_symlink("TARGET.DAT", c_ / "W4.TMP");
+  put("w5.tmp", "");
+  put("X1.TMP", "");
+  EXPECT_EQ(delete_file("C:\\W*.TMP"), 70);
+  for (const char* gone : {"W1.TMP", "W3.TMP", "W3.TMP-journal", "W3.TMP-lock", "W4.TMP", "w5.tmp"})
+    EXPECT_FALSE(host_has(gone)) << gone;
+  EXPECT_EQ(get("W2.TMP"), "keep");
+  EXPECT_EQ(get("TARGET.DAT"), "t");
+  EXPECT_TRUE(host_has("X1.TMP"));
+}
+
 TEST_F(FileSystem, RecordManagerFileTakesItsCompanions) {
   put("DATA.BTV", "db");
   put("DATA.BTV-journal", "");

@@ -76,6 +76,77 @@ TEST_F(Paths, LookupIgnoresCaseAndCreatesUpperCase) {
   EXPECT_TRUE(file_exists("c:\\MIXED\\Lower.Dat"));
 }
 
+// A name not in upper case is found in a large folder (and a folder not in
+// upper case on the way to it): one per DOS name, the exact upper-case
+// host name first, else the smallest in byte order; a record-manager
+// companion never.
+TEST_F(Paths, LookupInALargeFolderFindsTheRightFile) {
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.dat", i);
+    put(std::string("Big/") + name, name);
+  }
+  put("Big/readme.TXT", "second");
+  put("Big/Readme.txt", "first");
+  put("Big/exact.dat", "lower");
+  put("Big/EXACT.DAT", "upper");
+  put("Big/DB", "db");
+  put("Big/DB-lock", "");
+  put("Big/AB-lock", "plain");
+  struct Case {
+    const char* path;
+    const char* host_name;  // as it is, or as it would be created
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\BIG\\F1234.DAT", "f1234.dat", true},   {"c:\\big\\f2999.dat", "f2999.dat", true},
+      {"C:\\BIG\\README.TXT", "Readme.txt", true}, {"C:\\BIG\\EXACT.DAT", "EXACT.DAT", true},
+      {"C:\\BIG\\DB-LOCK", "DB-LOCK", false},      {"C:\\BIG\\AB-LOCK", "AB-lock", true},
+      {"C:\\BIG\\F3000.DAT", "F3000.DAT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResolvedPath r;
+    ASSERT_EQ(resolve(c.path, r), 0);
+    EXPECT_EQ(r.exists, c.exists);
+    EXPECT_EQ(r.host_path, (c_ / "Big" / c.host_name).string());
+  }
+  std::vector<FoundEntry> found;
+  ASSERT_EQ(find_files("C:\\BIG\\*.TXT", 0, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "README.TXT");
+  ASSERT_EQ(open_file(1, "C:\\BIG\\README.TXT", kModeInput, 0), 0);
+  std::string line;
+  EXPECT_EQ(line_input(1, line), 0);
+  EXPECT_EQ(line, "first");
+  EXPECT_EQ(close_file(1), 0);
+  ASSERT_EQ(find_files("C:\\BIG\\*.*", 0, found), 0);
+  EXPECT_EQ(found.size(), 3000u + 4u);  // README.TXT, EXACT.DAT, DB, AB-LOCK
+}
+
+// The drive's root is kept open once used; a drive map set again (a new
+// TXDRIVES read) reaches the folder its text names now, even where the
+// old folder was moved away and another made in its place.
+TEST_F(Paths, ADriveMapSetAgainReachesTheFolderNamedNow) {
+  put("OLD.DAT", "old");
+  ASSERT_TRUE(file_exists("C:\\OLD.DAT"));
+  fs::rename(c_, root_ / "c-moved");
+  fs::create_directories(c_);
+  put("NEW.DAT", "new");
+  const char* before = std::getenv("TXDRIVES");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("TXDRIVES", ("C=" + c_.string()).c_str(), 1);
+  ::unsetenv("TXCURDIR");
+  EXPECT_EQ(init_from_environment(), 0);
+  EXPECT_TRUE(file_exists("C:\\NEW.DAT"));
+  EXPECT_FALSE(file_exists("C:\\OLD.DAT"));
+  if (before != nullptr) {
+    ::setenv("TXDRIVES", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TXDRIVES");
+  }
+}
+
 TEST_F(Paths, HostNamesDosCannotSeeAreInvisible) {
   struct Case {
     const char* name;

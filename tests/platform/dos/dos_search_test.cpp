@@ -111,6 +111,18 @@ TEST_F(Search, NoMatchAndMissingDirectory) {
   EXPECT_EQ(names("C:\\DIR\\HIDDEN.TXT", 0), "1018:");
 }
 
+// A last part that is no DOS name is a missing file, for a search as for
+// the attributes; a bad directory part is a missing path.
+TEST_F(Search, BadLastPartIsAMissingFile) {
+  for (const char* spec : {"C:\\DIR\\A.B.C", "C:\\DIR\\*.B.C", "C:\\A.B.C"}) {
+    SCOPED_TRACE(spec);
+    EXPECT_EQ(names(spec, 0), "1002:");
+    uint8_t attr = 0;
+    EXPECT_EQ(get_attr(spec, attr), 1002);
+  }
+  EXPECT_EQ(names("C:\\A.B.C\\*.*", 0), "1003:");
+}
+
 TEST_F(Search, EntryCarriesPackedTimeDateSizeAndAttributes) {
   struct tm t {};
   t.tm_year = 1992 - 1900;

@@ -137,6 +137,14 @@ TEST(KeyDecoder, ModifiedFunctionKeysGiveThePcCodes) {
       {"\x1b[23;2~", "", 7},                            // Shift-F11: not a key the system reads
       {"\x1b[25;5~", "", 7},  // a shifted console key with another modifier
       {"\x1bO2A", "", 4},     // Shift-Up as SS3
+      // rxvt sends Alt with a key as Esc before the key's own sequence.
+      {"\x1b\x1b[11~", ext(104), 6}, {"\x1b\x1b[12~", ext(105), 6},
+      {"\x1b\x1b[13~", ext(106), 6}, {"\x1b\x1b[14~", ext(107), 6},
+      {"\x1b\x1b[15~", ext(108), 6}, {"\x1b\x1b[17~", ext(109), 6},
+      {"\x1b\x1b[18~", ext(110), 6}, {"\x1b\x1b[19~", ext(111), 6},
+      {"\x1b\x1b[20~", ext(112), 6}, {"\x1b\x1b[21~", ext(113), 6},
+      {"\x1b\x1bOP", ext(104), 4},    // Alt-F1 in application mode
+      {"\x1b\x1b[A", "\x1b", 1},       // Alt-Up: no key of the system; Esc, then Up
   };
   for (const Case& c : others) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
@@ -151,6 +159,15 @@ TEST(KeyDecoder, ModifiedFunctionKeysGiveThePcCodes) {
   }
   EXPECT_EQ(decode_key("\x1bO2", false).status, DecodeStatus::incomplete);
   EXPECT_EQ(decode_key("\x1bO2", true).status, DecodeStatus::ignored);
+  // Half of rxvt's Alt-F1 waits for the rest; after the delay the first
+  // Esc is the Esc key, the rest stands on its own.
+  for (const char* cut : {"\x1b\x1b[", "\x1b\x1b[1", "\x1b\x1bO"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(cut)));
+    EXPECT_EQ(decode_key(cut, false).status, DecodeStatus::incomplete);
+    Decoded d = decode_key(cut, true);
+    EXPECT_EQ(d.key, "\x1b");
+    EXPECT_EQ(d.used, 1u);
+  }
 }
 
 TEST(KeyDecoder, CutSequencesWaitThenCountAsTheyStand) {

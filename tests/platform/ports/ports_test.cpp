@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include "platform/ports/ports_internal.h"
 #include "tests/platform/ports/ports_support.h"
 
 namespace {
@@ -86,6 +87,43 @@ TEST_F(PortsTest, PipeIntoAProgramWithoutAShell) {
   EXPECT_EQ(job("LPT1", "x"), 68);
   setenv("TXLPT1", "pipe:false", 1);
   EXPECT_EQ(job("LPT1", ""), 25);  // the program failed
+}
+
+// A pipe's words: blanks split them, except inside single or double
+// quotes; no other shell syntax is read.
+TEST_F(PortsTest, PipeArgumentsInQuotes) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    int rc;
+    Words argv;
+  };
+  const Case cases[] = {
+      {"pipe:lp -d office", 0, {"lp", "-d", "office"}},
+      {"pipe:  lp\t-d   office  ", 0, {"lp", "-d", "office"}},
+      {"pipe:lp -t \"Billing codes\"", 0, {"lp", "-t", "Billing codes"}},
+      {"pipe:lp -t 'Billing codes' -d office", 0, {"lp", "-t", "Billing codes", "-d", "office"}},
+      {"pipe:lp -t \"it's\" 'say \"hi\"'", 0, {"lp", "-t", "it's", "say \"hi\""}},
+      {"pipe:lp -t\"Billing codes\"x", 0, {"lp", "-tBilling codesx"}},  // parts of one word
+      {"pipe:lp -t '' -d q", 0, {"lp", "-t", "", "-d", "q"}},          // an empty argument
+      {"pipe:lp $HOME a\\ b;x|y", 0, {"lp", "$HOME", "a\\", "b;x|y"}},  // nothing else is special
+      {"pipe:lp -t 'Billing codes", 68, {}},                             // a quote left open
+      {"pipe:lp -t \"x'", 68, {}},
+      {"pipe:'' -d q", 68, {}},  // no program
+      {"pipe:''", 68, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::ports::detail::Target t;
+    EXPECT_EQ(platform::ports::detail::parse_target(c.text, t), c.rc);
+    if (c.rc == 0) {
+      EXPECT_EQ(t.argv, c.argv);
+    }
+  }
+  // Through a program: a quoted file name with a blank is one argument.
+  setenv("TXLPT1", ("pipe:dd status=none 'of=" + path("billing codes.txt") + "'").c_str(), 1);
+  ASSERT_EQ(job("LPT1", "codes\r\n"), 0);
+  EXPECT_EQ(read("billing codes.txt"), "codes\r\n");
 }
 
 // What the program prints itself ("request id is office-12" from lp, or

@@ -1,7 +1,8 @@
 // terminal_tmux_test.cpp: the real terminal path in tmux: video_probe
 // draws PC glyphs and the bottom-right cell of an 80 x 25 terminal without
 // scrolling, shows the codes of the keys tmux sends, and survives a window
-// too small for it; function keys with Shift, Ctrl and Alt come through.
+// too small for it; function keys with Shift, Ctrl and Alt come through;
+// terminal types without an alternate screen or without cursor addressing.
 // Skipped without tmux.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -101,6 +102,52 @@ TEST_F(TmuxProbe, ModifiedFunctionKeysGiveThePcCodes) {
   send("q");
   screen = wait_for("probe ended", false);
   EXPECT_NE(screen.find("probe ended"), std::string::npos) << screen;
+}
+
+// By terminal type: one without an alternate screen is cleared at exit so
+// the shell's prompt does not land in the last screen; one that cannot
+// place the cursor is refused as an unknown type is, never run blind.
+TEST_F(TmuxProbe, TerminalTypesEndCleanOrAreRefused) {
+  struct Case {
+    const char* env;  // the probe's terminal setting
+    bool runs;
+  };
+  const Case cases[] = {{"TERM=vt100", true},        {"TERM=xterm-mono", true},
+                        {"TERM=tmux-256color", true}, {"TERM=dumb", false},
+                        {"-u TERM", false},           {"TERM=", false},
+                        // curses keeps its set-up block after an unknown
+                        // type: no leak of the program's own.
+                        {"ASAN_OPTIONS=detect_leaks=0 TERM=no-such-terminal", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string session = "t" + std::to_string(++n);
+    shell(tmux_ + "new-session -d -x 80 -y 25 -s " + session + " 'env " + c.env +
+          " " VIDEO_PROBE_PATH "; echo EXIT=$?; sleep 30'");
+    auto pane = [&] { return shell(tmux_ + "capture-pane -p -t " + session); };
+    auto wait = [&](const std::string& text) {
+      std::string screen;
+      for (int i = 0; i < 200; ++i) {
+        screen = pane();
+        if (screen.find(text) != std::string::npos) break;
+        usleep(50 * 1000);
+      }
+      return screen;
+    };
+    if (c.runs) {
+      ASSERT_NE(wait("PROBE").find("PROBE"), std::string::npos) << pane();
+      shell(tmux_ + "send-keys -t " + session + " q");
+      const std::string screen = wait("EXIT=0");
+      EXPECT_NE(screen.find("probe ended\nEXIT=0"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("PROBE"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find('#'), std::string::npos) << screen;
+    } else {
+      const std::string screen = wait("EXIT=");
+      EXPECT_NE(screen.find("This program cannot use this terminal (is TERM set?).\nEXIT=1"),
+                std::string::npos)
+          << screen;
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ int one_read_fails(int op, std::string& pos, uint8_t* data, uint16_t& len, std::
   return real_call(op, pos, data, len, key, key_no);
 }
 
+// A record manager whose disk is full: every insert answers 18.
+int inserts_fail(int op, std::string& pos, uint8_t* data, uint16_t& len, std::string& key,
+                 int key_no) noexcept {
+  if (op % 100 == 2) return 18;
+  return real_call(op, pos, data, len, key, key_no);
+}
+
 class BtrieveListsTest : public config_test::SignOnTest {
  protected:
   std::string work_name(int16_t t) const { return "TRACE/WKSEL" + std::to_string(t) + "01.BTV"; }
@@ -118,6 +125,36 @@ TEST_F(BtrieveListsTest, AFailedLoadLeavesNoItemsToHandOut) {
     EXPECT_EQ(op(kCLLoad, list, 0).rc, 63);
     EXPECT_EQ(lib::system::TrimRight(op(kCLGet, list, 1).code), list == t ? "E" : "A");
   }
+}
+
+// A full disk at a spill: the items the work file never got answer the
+// spill's status when a later load meets them; the items on file read
+// back as they are.
+TEST_F(BtrieveListsTest, ItemsAFailedSpillLostAnswerItsError) {
+  std::vector<std::string> in;
+  for (int i = 1; i <= 40; ++i) in.push_back("A" + std::to_string(i));
+  int16_t t = make(kCLCreateFile, in);  // 1-20 in the file, 21-40 in the window
+  real_call = lib::data::set_record_manager_call(inserts_fail);
+  EXPECT_EQ(op(kCLAppend, t, 0, "A41").rc, 19018);
+  EXPECT_EQ(op(kCLEndBuild, t).rc, 19018);
+  (void)lib::data::set_record_manager_call(real_call);
+  struct Case {
+    int16_t n;
+    ProcStatus rc;
+    const char* code;
+  };
+  const Case cases[] = {
+      {1, 0, "A1"},  {20, 0, "A20"}, {21, 19018, ""},    {15, 0, "A15"},
+      {25, 19018, ""}, {40, 19018, ""}, {41, kCLNoItem, ""}, {20, 0, "A20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    ui_test::keys.assign(1, ui_test::kEnter);  // a failed load's error box
+    const Call got = op(kCLGet, t, c.n);
+    EXPECT_EQ(got.rc, c.rc);
+    EXPECT_EQ(lib::system::TrimRight(got.code), c.code);
+  }
+  EXPECT_NE(reports().find("STATUS CODE:           19018"), std::string::npos) << reports();
 }
 
 TEST_F(BtrieveListsTest, DeleteLowersCountAndMarks) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "programs/utilities/utilities.h"
 #include "programs/utilities/versions.h"
 #include "util_fixture.h"
 
@@ -111,12 +112,14 @@ TEST_F(UpdateLog, AStaleWorkCopyIsNeverTakenForAFreshOne) {
 }
 
 // Another workstation rewrites the log (its New Jersey interview sheets
-// went) while this one is between its copy and its rewrite: both changes
-// are in the log afterwards.
+// went) while this one has opened it for its rewrite: both changes are in
+// the log afterwards.
 fs::path g_log_host;
 bool g_other_done = false;
-long other_workstation_first(int fd, const void* buf, unsigned long n) {
-  if (!g_other_done) {
+int (*g_open)(int, const char*, int, int) = nullptr;
+int open_then_other_workstation(int dir, const char* path, int flags, int mode) {
+  const int fd = g_open(dir, path, flags, mode);
+  if (!g_other_done && fd >= 0 && std::string_view(path).ends_with("PTAX3100")) {
     g_other_done = true;
     std::string text = read_file(g_log_host);
     const size_t at = text.find("0021  PTNJ  LI");
@@ -125,13 +128,14 @@ long other_workstation_first(int fd, const void* buf, unsigned long n) {
     std::ofstream(temp, std::ios::binary) << text;
     fs::rename(temp, g_log_host);
   }
-  return ::write(fd, buf, n);
+  return fd;
 }
 
 TEST_F(UpdateLog, AnotherWorkstationsRewriteMeanwhileIsKept) {
   g_log_host = host("VELTAX/PTAX3100");
   g_other_done = false;
-  platform::dos::host_calls().write = &other_workstation_first;
+  g_open = platform::dos::host_calls().open;
+  platform::dos::host_calls().open = &open_then_other_workstation;
   ASSERT_EQ(UpdatePTax(3, "NY"), 0);
   platform::dos::reset_host_calls();
   ASSERT_TRUE(g_other_done);
@@ -153,9 +157,9 @@ TEST_F(UpdateLog, NothingDoneWithoutALogOrWithABadState) {
   EXPECT_FALSE(has("VELTAX/PTWK92/PTAX3100.01"));
 }
 
-// ENOSPC or EIO at write number n of the whole update (the copy to the
-// work copy, then the new log): the old log stays whole, byte for byte,
-// and no work copy is left; once no write fails, the log is rewritten.
+// ENOSPC or EIO at write number n of the update: the old log stays
+// whole, byte for byte, and no work copy is left; once no write fails,
+// the log is rewritten.
 int g_write_calls = 0;
 int g_fail_at = 0;
 int g_errno = 0;
@@ -185,13 +189,72 @@ TEST_F(UpdateLog, DiskFullOrIoErrorOnEveryWriteLeavesTheOldLogWhole) {
       if (g_write_calls < n) {  // no write failed: the update went through
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(log().find("PTNY  LB"), std::string::npos);
-        EXPECT_GT(n, 2);  // the copy and the new log each wrote at least once
+        EXPECT_GT(n, 1);  // the new log wrote at least once
         break;
       }
       EXPECT_NE(rc, 0);
       EXPECT_EQ(log(), before);
     }
   }
+}
+
+// The log is written whole by the platform's writer, never through a
+// copy of its own by name: at no write of the update is there a work copy
+// in the work directory for a killed program to leave behind.
+fs::path g_work_copy;
+bool g_saw_work_copy = false;
+long watching_write(int fd, const void* buf, unsigned long n) {
+  if (fs::exists(g_work_copy)) g_saw_work_copy = true;
+  return ::write(fd, buf, n);
+}
+
+TEST_F(UpdateLog, NoNamedWorkCopyIsEverMade) {
+  g_work_copy = host("VELTAX/PTWK92/PTAX3100.01");
+  g_saw_work_copy = false;
+  platform::dos::host_calls().write = &watching_write;
+  ASSERT_EQ(UpdatePTax(3, "NY"), 0);
+  platform::dos::reset_host_calls();
+  EXPECT_FALSE(g_saw_work_copy);
+  EXPECT_EQ(log().find("PTNY  LB"), std::string::npos);
+}
+
+long eio_write(int, const void*, unsigned long) {
+  errno = EIO;
+  return -1;
+}
+
+// Delete Laser Forms for New York, both kinds, while every host write
+// fails: the forms go, the log's update fails and says so in a box, and
+// the log is as it was. The next run finds the forms gone and repairs
+// the log.
+TEST_F(UpdateLog, AFailedUpdateIsReportedAndTheNextRunRepairsTheLog) {
+  const std::string ext_down = std::string(1, '\0') + static_cast<char>(80);
+  const std::string ext_f5 = std::string(1, '\0') + static_cast<char>(63);
+  // Both options, F5; the states list starts on FD: two down to NY,
+  // marked; F5; OK in the warning.
+  const std::vector<std::string> run_keys = {"X",      kTab,   "X",    ext_f5, ext_down,
+                                             ext_down, kEnter, ext_f5, kTab,   kEnter};
+  const std::string before = log();
+  platform::dos::host_calls().write = &eio_write;
+  keys().assign(run_keys.begin(), run_keys.end());
+  keys().push_back(kEnter);  // the box
+  ASSERT_EQ(RunDeleteLaserForms(), 0);
+  platform::dos::reset_host_calls();
+  EXPECT_TRUE(keys().empty());
+  EXPECT_FALSE(has("VELTAX/PTLS92/TXNY2001.FRM"));
+  EXPECT_FALSE(has("VELTAX/PTLS92/PTNYI001.FRM"));
+  EXPECT_TRUE(ever_showed("occurred in TXULUPDT:UpdatePTax (UpdatePTax)"));
+  EXPECT_EQ(log(), before);
+
+  screens().clear();
+  keys().assign(run_keys.begin(), run_keys.end());
+  ASSERT_EQ(RunDeleteLaserForms(), 0);
+  EXPECT_TRUE(keys().empty());
+  EXPECT_FALSE(ever_showed("occurred in TXULUPDT"));
+  const std::string after = log();
+  EXPECT_EQ(after.find("PTNY  L"), std::string::npos) << after;
+  EXPECT_NE(after.find("0014  PTNY01LB"), std::string::npos) << after;
+  EXPECT_NE(after.find("0031  PTCT  LB"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -40,9 +40,25 @@ inline std::vector<std::string>& messages() {
   static std::vector<std::string> all;
   return all;
 }
+// The screen's 25 rows as each key was asked for (what the operator saw).
+inline std::vector<std::string>& screens() {
+  static std::vector<std::string> all;
+  return all;
+}
+inline bool ever_showed(const std::string& text) {
+  for (const std::string& s : screens())
+    if (s.find(text) != std::string::npos) return true;
+  return false;
+}
 // An empty queue answers Esc, so a dialog the test did not expect never
 // waits for ever.
 inline std::string next_key() noexcept {
+  try {
+    std::string rows;
+    for (int row = 1; row <= 25; ++row) rows += lib::ui::read_cells(row, 1, 80) + "\n";
+    screens().push_back(rows);
+  } catch (...) {
+  }
   if (keys().empty()) return kEsc;
   std::string k = keys().front();
   keys().pop_front();
@@ -92,6 +108,7 @@ class UtilFixture : public ::testing::Test {
     keys().clear();
     beeps() = 0;
     messages().clear();
+    screens().clear();
     sys::SetMessageHook(&capture);
     lib::ui::ui_host.wait_key = &next_key;
     lib::ui::ui_host.beep = &count_beep;

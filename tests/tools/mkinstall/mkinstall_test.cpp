@@ -293,4 +293,25 @@ TEST(Mkinstall, PrintingFilesAndPrinterSlots) {
   EXPECT_EQ(bc.substr(32, 9), "001002003");
 }
 
+// The programs are installed stripped of symbols and debug information,
+// and still start; the build tree keeps its own copies whole.
+TEST(Mkinstall, ProgramsAreInstalledStripped) {
+  const fs::path tree = fs::path(MKINSTALL).parent_path().parent_path().parent_path();
+  const fs::path built = tree / "programs" / "signon" / "TXSIGNON";
+  if (!fs::exists(built)) GTEST_SKIP() << "TXSIGNON is not built";
+  const fs::path dir = scratch("stripped");
+  ASSERT_EQ(run({MKINSTALL, dir.string()}), 0);
+  const fs::path installed = dir / "c" / "VELTAX" / "PTPG92" / "TXSIGNON.EXE";
+  const std::string whole = read_bytes(built);
+  const std::string copy = read_bytes(installed);
+  EXPECT_NE(whole.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(copy.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(copy.find(".symtab"), std::string::npos);
+  EXPECT_LT(copy.size(), whole.size());
+  // Started with no settings at all it finds no control file and ends as
+  // the built program does.
+  const fs::path out = dir / "out";
+  EXPECT_EQ(run({installed.string()}, out.string()), run({built.string()}, out.string()));
+}
+
 }  // namespace

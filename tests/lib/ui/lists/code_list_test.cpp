@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "lib/system/status.h"
 #include "lib/system/text_helpers.h"
+#include "platform/dos/dos.h"
 #include "tests/lib/ui/lists/lists_fixture.h"
 
 namespace {
@@ -261,6 +264,51 @@ TEST_F(ListsTest, CloseReopenFreeAndDelete) {
   { std::ofstream(root_ / "TRACE/WKSEL101.TMP", std::ios::binary) << std::string(1020, ' '); }
   t = build(kCLCreateFile, 0);
   EXPECT_EQ(work_file(t), "");
+}
+
+// A full disk at a spill: the items of the window that was not written
+// answer the spill's 61 when a later load meets them, wherever the load
+// starts; the items on file read back as they are.
+TEST_F(ListsTest, ItemsAFailedSpillLostAnswerItsError) {
+  int16_t t = build(kCLCreateFile, 40);  // 1-20 spilled, 21-40 in the window
+  ASSERT_EQ(work_file(t).size(), 20u * 102);
+  // The disk is full for the work file; the error reports still go out.
+  platform::dos::host_calls().write = [](int fd, const void* buf, unsigned long n) -> long {
+    char target[512] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target).find("WKSEL") != std::string::npos) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, buf, n);
+  };
+  EXPECT_EQ(op(kCLAppend, t, 0, "C41").rc, lib::system::kDiskFull);
+  EXPECT_EQ(op(kCLEndBuild, t).rc, lib::system::kDiskFull);
+  platform::dos::reset_host_calls();
+  ASSERT_EQ(work_file(t).size(), 20u * 102);
+  struct Case {
+    int16_t n;
+    ProcStatus rc;
+    const char* code;
+  };
+  const Case cases[] = {
+      {1, 0, "C1"},          // a load from 1: items 1 to 20 from the file
+      {20, 0, "C20"},        //
+      {21, lib::system::kDiskFull, ""},   // past the window the file filled
+      {15, 0, "C15"},        // a load from 15 holds 15 to 20 only
+      {25, lib::system::kDiskFull, ""},   //
+      {40, lib::system::kDiskFull, ""},   //
+      {41, kCLNoItem, ""},   // beyond the list
+      {20, 0, "C20"},        //
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const lists_test::Call got = op(kCLGet, t, c.n);
+    EXPECT_EQ(got.rc, c.rc);
+    EXPECT_EQ(lib::system::TrimRight(got.code), c.code);
+  }
+  EXPECT_NE(reports().find("STATUS CODE:           61"), std::string::npos) << reports();
 }
 
 TEST_F(ListsTest, TheFullListRefusesItem32768) {

@@ -206,6 +206,33 @@ TEST_F(SelectListTest, F5F6AndF7) {
   EXPECT_EQ(spec.LastKey, 63);
 }
 
+// F6 and F7 walk the whole list: a full list of 32,767 items is marked
+// and cleared to its last item, with no error.
+TEST_F(SelectListTest, F6AndF7OnAFullList) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (int i = 1; i <= 32767; ++i) items.emplace_back(std::to_string(100000 + i), "");
+  int16_t t = make(items, kCLCreateFile, 642);
+  ASSERT_EQ(op(kCLCount, t).n, 32767);
+  std::string code;
+  int16_t after_f6 = -1;
+  std::string last_after_f6;
+  ui_test::on_wait = [&] {
+    if (ui_test::keys.size() == 2) {
+      after_f6 = marked(t);
+      last_after_f6 = mark_of(t, 32767);
+    }
+  };
+  ui_test::keys = {kF6, kF7, kEsc};
+  SelectListSpec spec = spec_for(t, 2, 6);
+  EXPECT_EQ(SelectList(code, spec, "ALL", "", ""), -1);
+  ui_test::on_wait = nullptr;
+  EXPECT_EQ(after_f6, 32767);
+  EXPECT_EQ(last_after_f6, kMark);
+  EXPECT_EQ(marked(t), 0);
+  EXPECT_EQ(mark_of(t, 32767), "");
+  EXPECT_EQ(reports(), "");
+}
+
 // A code handed to a multiple selection places the cursor on its item and
 // marks nothing: the operator marks what is to be acted on.
 TEST_F(SelectListTest, MultipleSelectionStartsOnTheCodeWithoutMarkingIt) {
