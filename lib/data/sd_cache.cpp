@@ -175,8 +175,7 @@ uint64_t record_checksum(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); at += 8) {
     uint64_t word = 0;
     const size_t n = std::min<size_t>(8, bytes.size() - at);
-    for (size_t i = 0; i < n; ++i)
-      word |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
     h ^= word;
     h *= 1099511628211ULL;
   }

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,8 +135,7 @@ inline constexpr size_t kMaxDosName = 12;
 // The entries of the directory dir_fd that DOS can see (and wanted takes,
 // when given), one per DOS name, sorted by DOS name: one read of it.
 // errno_out receives the failing errno (0 on success).
-std::vector<HostEntry> list_dir(int dir_fd, int& errno_out,
-                                const DosNameFilter& wanted = nullptr);
+std::vector<HostEntry> list_dir(int dir_fd, int& errno_out, const DosNameFilter& wanted = nullptr);
 
 // A search of one directory by a DOS pattern (find_files), keeping what
 // it opened and the host name of each entry found.

@@ -115,8 +115,8 @@ int search_dir(std::string_view spec, uint16_t attr, DirSearch& out) noexcept {
     int err = 0;
     char pat_fcb[11];
     fcb_form(pat, pat_fcb);
-    const std::vector<HostEntry> entries =
-        list_dir(out.dir.fd, err, [&](std::string_view dos_name) { return fcb_match(pat_fcb, dos_name); });
+    const std::vector<HostEntry> entries = list_dir(
+        out.dir.fd, err, [&](std::string_view dos_name) { return fcb_match(pat_fcb, dos_name); });
     if (err != 0) return error_number(err, Call::kDosPath);
     struct stat st {};
     if ((attr & kAttrDirectory) != 0 && !p.parts.empty() && ::fstat(out.dir.fd, &st) == 0) {

@@ -216,8 +216,7 @@ TEST_F(SetupInstall, WhatIsTypedIsStoredByItsTypeAndShownAgain) {
   EXPECT_NE(row(fd, 15).find("[  7]"), std::string::npos);
   EXPECT_NE(row(fd, 16).find("[12]"), std::string::npos);
   const Dump& pd = p.dumps[static_cast<size_t>(up)];
-  EXPECT_NE(row(pd, 12).find("[1►]  May file returns [0►]  Reviewer [1►]"),
-            std::string::npos)
+  EXPECT_NE(row(pd, 12).find("[1►]  May file returns [0►]  Reviewer [1►]"), std::string::npos)
       << row(pd, 12);
   EXPECT_NE(row(pd, 13).find("[  1234]"), std::string::npos);
   const Dump& ed = e.dumps[static_cast<size_t>(ue)];
@@ -434,12 +433,12 @@ TEST_F(SetupInstall, AFileAnotherWorkstationMadeWhileTheQuestionWasOpenIsKept) {
                            dir_ / "second.out"));
   ASSERT_TRUE(second.read_until("Data file does not yet exist, do you wish to create it?"));
 
-  const SetupRun first = run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") +
-                                         "{Esc}");
+  const SetupRun first =
+      run({"-F"}, "{Enter}\n" + insert_firm("0001", "ACME TAX", "95", "12") + "{Esc}");
   ASSERT_EQ(first.rc, 0) << first.output;
   ASSERT_TRUE(any_shows(first, "Data file does not yet exist, do you wish to create it?"));
 
-  ASSERT_TRUE(second.read_until("^PgDn")) << second.seen();  // the key form, on the file
+  ASSERT_TRUE(second.read_until("^PgDn")) << second.seen();     // the key form, on the file
   ASSERT_TRUE(second.read_until("ACME TAX")) << second.seen();  // firm 0001 read back
   EXPECT_EQ(second.finish(), 0);
   EXPECT_EQ(second.seen().find("Error opening data file"), std::string::npos);

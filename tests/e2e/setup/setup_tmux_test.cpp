@@ -71,10 +71,10 @@ TEST_F(SetupTmux, TheUsageTextStaysOnTheTerminal) {
 TEST_F(SetupTmux, ReturningToMenuReachesTheTerminal) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   test_support::Tmux t(dir_, "txsetup", "setup", 30);
-  const std::string menu =
-      "env TXDRIVES='C=" + (dir_ / "inst/c").string() +
-      "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" +
-      (dir_ / "inst/c/VELTAX/TXPG92/TXSYMENU.EXE").string() + "'; echo \"menu ended $?\"; sleep 60";
+  const std::string menu = "env TXDRIVES='C=" + (dir_ / "inst/c").string() +
+                           "' 'TXCURDIR=C:\\VELTAX\\PTPG92' WSID=01 '" +
+                           (dir_ / "inst/c/VELTAX/TXPG92/TXSYMENU.EXE").string() +
+                           "'; echo \"menu ended $?\"; sleep 60";
   ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", t.gated(menu)}), 0);
   t.record();
   ASSERT_TRUE(t.open_gate());

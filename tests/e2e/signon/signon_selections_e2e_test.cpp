@@ -125,8 +125,7 @@ TEST(SignOnSelections, AGroupAnotherWorkstationMadeWhileTheQuestionWasOpenIsTake
   const fs::path fifo = inst.root() / "dump-held";
   test_support::HeldRun second(fifo);
   ASSERT_TRUE(second.start({(inst.system() / "TXSIGNON.EXE").string()},
-                           inst.env(keys.string(), fifo.string(), "02"),
-                           inst.root() / "out-held"));
+                           inst.env(keys.string(), fifo.string(), "02"), inst.root() / "out-held"));
   ASSERT_TRUE(second.read_until("not exist, create?"));
 
   const Result first = inst.run({}, "{Enter} {Enter} \"GRP\" {Enter} {Enter} \"E\" {Enter}");

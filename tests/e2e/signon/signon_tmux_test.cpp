@@ -20,8 +20,8 @@ TEST(SignOnTmux, InteractiveSignOnAt80x25) {
       ". '" + (inst.root() / "env").string() + "' && TXMENUJOURNAL='" + inst.journal().string() +
       "' TXEMSDIR='" + (inst.root() / "ems").string() + "' '" +
       (inst.system() / "TXSIGNON.EXE").string() + "'; echo $? > '" + done.string() + "'; sleep 60";
-  ASSERT_EQ(
-      t.tmux({"new-session", "-d", "-s", "signon", "-x", "80", "-y", "25", t.gated(command)}), 0);
+  ASSERT_EQ(t.tmux({"new-session", "-d", "-s", "signon", "-x", "80", "-y", "25", t.gated(command)}),
+            0);
   t.record();
   ASSERT_TRUE(t.open_gate());
   // The banner, for three seconds or until a key.

@@ -92,8 +92,7 @@ TEST_F(TxUtil, MissingEntityFileOnANetworkDriveAsksToo) {
 // error that reads as a full disk.
 TEST_F(TxUtil, ADriveWithoutTheWorkDirectoryHasNoWorkFiles) {
   fs::create_directories(dir_ / "g");
-  const std::string drives =
-      "TXDRIVES=C=" + c_.string() + ";G=" + (dir_ / "g").string();
+  const std::string drives = "TXDRIVES=C=" + c_.string() + ";G=" + (dir_ / "g").string();
   const Result r = run({"401"}, "\"X\"{F5} \"G\"{Tab}{Enter}{Esc}", {drives});
   ends_on_menu_message(r);
   const int w = find_dump(r.dumps, "No work files exist on G.");

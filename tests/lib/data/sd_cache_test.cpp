@@ -152,8 +152,9 @@ TEST_F(SDCache, FirstReadMakesTheDirectoryPage) {
   const SDHeader stored = lib::data::UnpackSDHeader(page(0, 802, 106));
   EXPECT_EQ(stored.Type, "FD");
   EXPECT_EQ(stored.Count1 + stored.Count2, 6);
-  EXPECT_EQ(stored.Spare, lib::data::SDFFileTag(data_test::kSDFile,
-                                                 f_record(1, static_cast<uint16_t>(stored.TotalLength))));
+  EXPECT_EQ(stored.Spare,
+            lib::data::SDFFileTag(data_test::kSDFile,
+                                  f_record(1, static_cast<uint16_t>(stored.TotalLength))));
   EXPECT_EQ(h.Spare, std::string(20, '\0'));  // the tag stays in the cache
 }
 

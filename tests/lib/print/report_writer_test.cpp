@@ -126,7 +126,8 @@ TEST_F(ReportTest, ALongReportCountsEveryEntryAndEndsItsLastPage) {
   const std::string report = read("c/VELTAX/PTWK92/WKAUDT01.TMP");
   EXPECT_EQ(count_pages(report), 1000);
   size_t footers = 0;
-  for (size_t at = report.find(" WS01 "); at != std::string::npos; at = report.find(" WS01 ", at + 1))
+  for (size_t at = report.find(" WS01 "); at != std::string::npos;
+       at = report.find(" WS01 ", at + 1))
     ++footers;
   EXPECT_EQ(footers, 1000u);
   ASSERT_GT(report.size(), 2u);

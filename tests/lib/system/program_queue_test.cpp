@@ -85,9 +85,8 @@ TEST_F(ProgramQueueTest, AddProcessRefusesANumberThatDoesNotFit) {
     const char* field168;
   };
   const Case cases[] = {
-      {9999, 0, "9999FX 0 1"}, {-999, 0, "-999FX 0 1"}, {0, 0, "   0FX 0 1"},
-      {10000, -1, ""},           {12345, -1, ""},         {32767, -1, ""},
-      {-1000, -1, ""},           {-32768, -1, ""},
+      {9999, 0, "9999FX 0 1"}, {-999, 0, "-999FX 0 1"}, {0, 0, "   0FX 0 1"}, {10000, -1, ""},
+      {12345, -1, ""},         {32767, -1, ""},         {-1000, -1, ""},      {-32768, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);

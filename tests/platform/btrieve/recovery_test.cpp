@@ -151,8 +151,8 @@ TEST_F(Recovery, DosFileServicesPassADeadJournalAndRefuseAHotOne) {
       sqlite3* db = nullptr;
       int rc = sqlite3_open(file().c_str(), &db);
       if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, ("PRAGMA journal_mode = TRUNCATE; " + work).c_str(), nullptr,
-                          nullptr, nullptr);
+        rc = sqlite3_exec(db, ("PRAGMA journal_mode = TRUNCATE; " + work).c_str(), nullptr, nullptr,
+                          nullptr);
       send(up, rc);
       ::_exit(0);  // no commit, no rollback, no close
     });

@@ -129,22 +129,33 @@ TEST(KeyDecoder, ModifiedFunctionKeysGiveThePcCodes) {
       {"\x1b[11^", ext(94), 5},   // rxvt Ctrl-F1
       {"\x1b[21^", ext(103), 5},  // rxvt Ctrl-F10
       {"\x1b[25~", ext(86), 5},   // Linux console and rxvt Shift-F3 ... Shift-F10
-      {"\x1b[26~", ext(87), 5},  {"\x1b[28~", ext(88), 5}, {"\x1b[29~", ext(89), 5},
-      {"\x1b[31~", ext(90), 5},  {"\x1b[32~", ext(91), 5}, {"\x1b[33~", ext(92), 5},
-      {"\x1b[34~", ext(93), 5},  {"\x1b[27~", "", 5},   // no key between them
-      {"\x1b[30~", "", 5},       {"\x1b[1;6P", "", 6},  // Ctrl-Shift-F1: no key of the system
-      {"\x1b[15;4~", "", 7},                            // Shift-Alt-F5
-      {"\x1b[23;2~", "", 7},                            // Shift-F11: not a key the system reads
+      {"\x1b[26~", ext(87), 5},
+      {"\x1b[28~", ext(88), 5},
+      {"\x1b[29~", ext(89), 5},
+      {"\x1b[31~", ext(90), 5},
+      {"\x1b[32~", ext(91), 5},
+      {"\x1b[33~", ext(92), 5},
+      {"\x1b[34~", ext(93), 5},
+      {"\x1b[27~", "", 5},  // no key between them
+      {"\x1b[30~", "", 5},
+      {"\x1b[1;6P", "", 6},   // Ctrl-Shift-F1: no key of the system
+      {"\x1b[15;4~", "", 7},  // Shift-Alt-F5
+      {"\x1b[23;2~", "", 7},  // Shift-F11: not a key the system reads
       {"\x1b[25;5~", "", 7},  // a shifted console key with another modifier
       {"\x1bO2A", "", 4},     // Shift-Up as SS3
       // rxvt sends Alt with a key as Esc before the key's own sequence.
-      {"\x1b\x1b[11~", ext(104), 6}, {"\x1b\x1b[12~", ext(105), 6},
-      {"\x1b\x1b[13~", ext(106), 6}, {"\x1b\x1b[14~", ext(107), 6},
-      {"\x1b\x1b[15~", ext(108), 6}, {"\x1b\x1b[17~", ext(109), 6},
-      {"\x1b\x1b[18~", ext(110), 6}, {"\x1b\x1b[19~", ext(111), 6},
-      {"\x1b\x1b[20~", ext(112), 6}, {"\x1b\x1b[21~", ext(113), 6},
-      {"\x1b\x1bOP", ext(104), 4},    // Alt-F1 in application mode
-      {"\x1b\x1b[A", "\x1b", 1},       // Alt-Up: no key of the system; Esc, then Up
+      {"\x1b\x1b[11~", ext(104), 6},
+      {"\x1b\x1b[12~", ext(105), 6},
+      {"\x1b\x1b[13~", ext(106), 6},
+      {"\x1b\x1b[14~", ext(107), 6},
+      {"\x1b\x1b[15~", ext(108), 6},
+      {"\x1b\x1b[17~", ext(109), 6},
+      {"\x1b\x1b[18~", ext(110), 6},
+      {"\x1b\x1b[19~", ext(111), 6},
+      {"\x1b\x1b[20~", ext(112), 6},
+      {"\x1b\x1b[21~", ext(113), 6},
+      {"\x1b\x1bOP", ext(104), 4},  // Alt-F1 in application mode
+      {"\x1b\x1b[A", "\x1b", 1},    // Alt-Up: no key of the system; Esc, then Up
   };
   for (const Case& c : others) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));

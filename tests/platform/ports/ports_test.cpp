@@ -105,9 +105,9 @@ TEST_F(PortsTest, PipeArgumentsInQuotes) {
       {"pipe:lp -t 'Billing codes' -d office", 0, {"lp", "-t", "Billing codes", "-d", "office"}},
       {"pipe:lp -t \"it's\" 'say \"hi\"'", 0, {"lp", "-t", "it's", "say \"hi\""}},
       {"pipe:lp -t\"Billing codes\"x", 0, {"lp", "-tBilling codesx"}},  // parts of one word
-      {"pipe:lp -t '' -d q", 0, {"lp", "-t", "", "-d", "q"}},          // an empty argument
+      {"pipe:lp -t '' -d q", 0, {"lp", "-t", "", "-d", "q"}},           // an empty argument
       {"pipe:lp $HOME a\\ b;x|y", 0, {"lp", "$HOME", "a\\", "b;x|y"}},  // nothing else is special
-      {"pipe:lp -t 'Billing codes", 68, {}},                             // a quote left open
+      {"pipe:lp -t 'Billing codes", 68, {}},                            // a quote left open
       {"pipe:lp -t \"x'", 68, {}},
       {"pipe:'' -d q", 68, {}},  // no program
       {"pipe:''", 68, {}},

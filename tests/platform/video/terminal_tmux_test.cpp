@@ -112,9 +112,12 @@ TEST_F(TmuxProbe, TerminalTypesEndCleanOrAreRefused) {
     const char* env;  // the probe's terminal setting
     bool runs;
   };
-  const Case cases[] = {{"TERM=vt100", true},        {"TERM=xterm-mono", true},
-                        {"TERM=tmux-256color", true}, {"TERM=dumb", false},
-                        {"-u TERM", false},           {"TERM=", false},
+  const Case cases[] = {{"TERM=vt100", true},
+                        {"TERM=xterm-mono", true},
+                        {"TERM=tmux-256color", true},
+                        {"TERM=dumb", false},
+                        {"-u TERM", false},
+                        {"TERM=", false},
                         // curses keeps its set-up block after an unknown
                         // type: no leak of the program's own.
                         {"ASAN_OPTIONS=detect_leaks=0 TERM=no-such-terminal", false}};

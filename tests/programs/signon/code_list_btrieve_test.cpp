@@ -144,7 +144,7 @@ TEST_F(BtrieveListsTest, ItemsAFailedSpillLostAnswerItsError) {
     const char* code;
   };
   const Case cases[] = {
-      {1, 0, "A1"},  {20, 0, "A20"}, {21, 19018, ""},    {15, 0, "A15"},
+      {1, 0, "A1"},    {20, 0, "A20"},  {21, 19018, ""},     {15, 0, "A15"},
       {25, 19018, ""}, {40, 19018, ""}, {41, kCLNoItem, ""}, {20, 0, "A20"},
   };
   for (const Case& c : cases) {

@@ -293,14 +293,14 @@ TEST_F(ListsTest, ItemsAFailedSpillLostAnswerItsError) {
     const char* code;
   };
   const Case cases[] = {
-      {1, 0, "C1"},          // a load from 1: items 1 to 20 from the file
-      {20, 0, "C20"},        //
-      {21, lib::system::kDiskFull, ""},   // past the window the file filled
-      {15, 0, "C15"},        // a load from 15 holds 15 to 20 only
-      {25, lib::system::kDiskFull, ""},   //
-      {40, lib::system::kDiskFull, ""},   //
-      {41, kCLNoItem, ""},   // beyond the list
-      {20, 0, "C20"},        //
+      {1, 0, "C1"},                      // a load from 1: items 1 to 20 from the file
+      {20, 0, "C20"},                    //
+      {21, lib::system::kDiskFull, ""},  // past the window the file filled
+      {15, 0, "C15"},                    // a load from 15 holds 15 to 20 only
+      {25, lib::system::kDiskFull, ""},  //
+      {40, lib::system::kDiskFull, ""},  //
+      {41, kCLNoItem, ""},               // beyond the list
+      {20, 0, "C20"},                    //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
