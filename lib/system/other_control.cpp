@@ -192,7 +192,7 @@ void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_v
   try {
     PutOtherSysFields(dir, prod, ws, {{n, std::string(value)}});
   } catch (...) {
-    (void)ModuleError(7, __LINE__, kTraceName);
+    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
   }
 }
 
