@@ -62,7 +62,9 @@ void PutSysField(int16_t n, std::string_view value, std::string_view mode) noexc
 // ---- directory builders: DOS paths ending in "\" joined from a drive field
 // and two directory fields of the record. They only join texts (they are
 // called many times per screen); SystemDir, WorkDir, DirFromFields,
-// CommonDir and ProductTitle give "" when no record is loaded.
+// CommonDir and ProductTitle give "" when no record is loaded. A failed
+// allocation ends the program through SysCtlFatal, never a shortened or
+// empty name.
 // System directory: field 52 ":\" 50 51 (product "UT" puts a "\" between
 // the parts).
 std::string SystemDir() noexcept;

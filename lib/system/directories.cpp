@@ -2,7 +2,10 @@
 // directory fields of the system-control record into a DOS path ending in
 // "\", and the product title and the common-directory flag. They only
 // join texts (they are called many times per screen); the record itself
-// is control_record.cpp's.
+// is control_record.cpp's. A failed allocation ends the program with the
+// fatal control-file screen, as a failed read of the record does: an
+// empty or shortened directory name would send a search, a copy or a
+// delete to the current directory.
 
 #include <string>
 
@@ -65,7 +68,7 @@ std::string SystemDir() noexcept {
     if (!loaded()) return {};
     return joined(drive + ":\\" + F(50), part_separator(), F(51));
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -76,7 +79,7 @@ std::string WorkDir() noexcept {
     if (!loaded()) return {};
     return triple_path(drive, 59, part_separator());
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -89,7 +92,7 @@ std::string DirFromFields(std::string& drive, int16_t n) noexcept {
     if (!loaded()) return {};
     return triple_path(drive, n, part_separator());
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -97,7 +100,7 @@ std::string GroupDataDir() noexcept {
   try {
     return triple_path(F(55), 53, "");
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -107,7 +110,7 @@ std::string LaserWorkDir() noexcept {
     if (drive.empty()) drive = F(74);
     return triple_path(drive, 72, "");
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -117,7 +120,7 @@ std::string CommonDir() noexcept {
     if (!loaded()) return {};
     return long_path(87);
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -125,7 +128,7 @@ std::string CommonFormsDir() noexcept {
   try {
     return long_path(81);
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -133,7 +136,7 @@ std::string LaserFormsDir() noexcept {
   try {
     return long_path(65);
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -141,7 +144,7 @@ std::string PriorYearDir() noexcept {
   try {
     return long_path(68);
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -162,7 +165,7 @@ std::string TempDir() noexcept {
     if (dir.back() != '\\') dir += '\\';
     return dir;
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 
@@ -178,7 +181,7 @@ std::string ProductTitle() noexcept {
     title.erase(end == std::string::npos ? 0 : end + 1);
     return title;
   } catch (...) {
-    return {};
+    SysCtlFatal(kOutOfMemory, __LINE__);
   }
 }
 

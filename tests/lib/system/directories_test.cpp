@@ -1,13 +1,17 @@
 // Tests of the directory builders, the product title and the
 // common-directory flag, on records set field by field in memory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "lib/system/control_record.h"
 #include "system_fixture.h"
+#include "tests/support/alloc_failure.h"
 
 namespace lib::system {
 namespace {
@@ -171,6 +175,73 @@ TEST_F(DirectoriesTest, NothingLoadedGivesEmptyPaths) {
   std::string drive;
   EXPECT_EQ(DirFromFields(drive, 59), "");
   EXPECT_EQ(TempDir(), "");
+}
+
+// A builder whose allocation fails never hands out a shortened or empty
+// name (a delete would then work on the current directory): the program
+// ends with the fatal control-file screen, exit code 1. Every allocation
+// of every builder is made to fail in turn, each in a child process.
+TEST_F(DirectoriesTest, AFailedAllocationEndsTheProgramInsteadOfAnEmptyName) {
+  load({{18, "UT"},          {50, "TAXPROGRAMS"}, {51, "UT92SYSTEM"},
+        {52, "C"},           {53, "TAXPROGRAMS"}, {54, "\\GROUPDATA"},
+        {55, "C"},           {59, "TAXPROGRAMS"}, {60, "WORKFILES"},
+        {61, "C"},           {65, "TAXPROGRAMS"}, {66, "\\LASERFORMS"},
+        {67, "C"},           {68, "TAXPROGRAMS"}, {69, "\\PRIORYEAR"},
+        {70, "C"},           {72, "TAXPROGRAMS"}, {73, "\\LASERWORK"},
+        {74, "C"},           {81, "TAXPROGRAMS"}, {82, "\\COMMONFORM"},
+        {83, "C"},           {87, "TAXPROGRAMS"}, {88, "\\COMMONSOFT"},
+        {89, "C"},           {139, "X"},          {151, "Veltax"},
+        {152, "Individual"}, {153, "Tax Return"}, {154, "1992"}});
+  unsetenv("TMP");
+  unsetenv("TEMP");
+  unsetenv("WK");
+  unsetenv("SP");
+  struct Builder {
+    const char* name;
+    std::string (*build)();
+  };
+  const Builder builders[] = {
+      {"SystemDir", [] { return SystemDir(); }},
+      {"WorkDir", [] { return WorkDir(); }},
+      {"GroupDataDir", [] { return GroupDataDir(); }},
+      {"LaserWorkDir", [] { return LaserWorkDir(); }},
+      {"LaserFormsDir", [] { return LaserFormsDir(); }},
+      {"PriorYearDir", [] { return PriorYearDir(); }},
+      {"CommonDir", [] { return CommonDir(); }},
+      {"CommonFormsDir", [] { return CommonFormsDir(); }},
+      {"TempDir", [] { return TempDir(); }},
+      {"DirFromFields",
+       [] {
+         std::string drive;
+         return DirFromFields(drive, 59);
+       }},
+      {"ProductTitle", [] { return ProductTitle(); }},
+  };
+  // The child's exit code: 0 no allocation failed, 1 the fatal screen, 2
+  // the builder answered after its allocation failed.
+  auto run_failing = [](std::string (*build)(), long n) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);  // no terminal: no screen, no wait for a key
+      dup2(null_fd, 2);
+      test_support::fail_allocation_after(n);
+      (void)build();
+      _exit(test_support::allocation_failed() ? 2 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (const Builder& b : builders) {
+    const std::string whole = b.build();
+    ASSERT_GT(whole.size(), 15u) << b.name;  // longer than a string holds without allocating
+    int code = 1;
+    for (long n = 1; code == 1; ++n) {
+      code = run_failing(b.build, n);
+      EXPECT_TRUE(code == 0 || code == 1) << b.name << " allocation " << n << ": exit " << code;
+    }
+  }
 }
 
 }  // namespace
