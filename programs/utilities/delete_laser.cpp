@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/data/work_files.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/dos_search.h"
 #include "lib/system/text_helpers.h"
@@ -130,6 +131,10 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
     table = 0;
     int16_t window = 0;
     lib::ui::WindowOp(window, 4, 7, 15, 14, 67, "Remove Selected Laser Forms Options");
+    // Closed however the form ends (it is closed before the warning).
+    const lib::system::ScopeExit close_window([&]() noexcept {
+      if (window != 0) lib::ui::WindowOp(window, 0, 0, 0, 0, 0, "");
+    });
     const std::string product = lib::system::ProductCode();
     const std::vector<std::string> page = {
         "", "     Laser Interview Sheets",
@@ -188,7 +193,15 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
       table = 0;
     }
   } catch (...) {
-    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    // A form that failed deletes nothing: the options were never confirmed.
+    interview = laser = common = 0;
+    if (table > 0) {
+      std::string code, mark, desc;
+      int16_t n = 0;
+      (void)lib::ui::SetCodeList(lib::ui::kCLFree, code, mark, desc, n, table);
+    }
+    table = 0;
+    (void)lib::system::CaughtModuleError(__LINE__, kModule);
   }
 }
 
@@ -242,7 +255,7 @@ ProcStatus RunDeleteLaserForms() noexcept {
     }
     return 0;
   } catch (...) {
-    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    (void)lib::system::CaughtModuleError(__LINE__, kModule);
     return 0;
   }
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lib/data/work_files.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/dos_search.h"
 #include "lib/system/text_helpers.h"
@@ -293,6 +294,10 @@ ProcStatus RemovePriorYear() noexcept {
     const int old_drive = dos::current_drive();
     const bool other_drive = sys.empty() || sys[0] != d;
     if (other_drive) (void)dos::set_current_drive(d - 'A' + 1);
+    // Back on the drive it started on, however the removal ends.
+    const lib::system::ScopeExit back_on_drive([&]() noexcept {
+      if (other_drive) (void)dos::set_current_drive(old_drive);
+    });
     if (directories(prior).empty()) {
       const std::string dd(1, d);
       lib::ui::ErrorBox("  Previous year's tax program cannot be |  found on drive " + dd +
@@ -345,10 +350,9 @@ ProcStatus RemovePriorYear() noexcept {
         }
       }
     }
-    if (other_drive) (void)dos::set_current_drive(old_drive);
     return 0;
   } catch (...) {
-    (void)TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
+    (void)lib::system::CaughtError(__LINE__, kModule);
     return 0;
   }
 }

@@ -11,9 +11,12 @@ namespace {
 
 std::atomic<long> countdown{0};
 std::atomic<bool> thrown{false};
+std::atomic<bool (*)(std::size_t)> picked{nullptr};
 
 void* allocate(std::size_t size) {
-  if (countdown.load() > 0 && countdown.fetch_sub(1) == 1) {
+  bool fail = countdown.load() > 0 && countdown.fetch_sub(1) == 1;
+  if (bool (*when)(std::size_t) = picked.load(); when != nullptr && when(size)) fail = true;
+  if (fail) {
     thrown = true;
     throw std::bad_alloc();
   }
@@ -29,6 +32,11 @@ namespace test_support {
 void fail_allocation_after(long n) noexcept {
   thrown = false;
   countdown = n;
+}
+
+void fail_allocations_when(bool (*when)(std::size_t size)) noexcept {
+  thrown = false;
+  picked = when;
 }
 
 bool allocation_failed() noexcept {

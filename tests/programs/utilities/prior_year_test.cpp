@@ -10,6 +10,7 @@
 
 #include "lib/system/control_record.h"
 #include "programs/utilities/utilities.h"
+#include "tests/support/alloc_failure.h"
 #include "util_fixture.h"
 
 namespace {
@@ -397,6 +398,26 @@ TEST_F(PriorYear, CancelOrNoDriveDeletesNothing) {
   EXPECT_TRUE(has("VELTAX/PTPG91"));
   EXPECT_TRUE(has("VELTAX/PTAX2100"));
   EXPECT_EQ(journal_lines(), 0);
+}
+
+// The removal works on the prior year's drive and comes back to the
+// current one on every way out, the catch path too: here every large
+// allocation made on drive D: fails, so the message that the system is
+// not there cannot be built and the removal ends in its catch.
+TEST_F(PriorYear, EveryWayOutIsBackOnTheCurrentDrive) {
+  fs::create_directories(dir_ / "d");
+  ASSERT_EQ(platform::dos::set_drive_map("C=" + c_.string() + ";D=" + (dir_ / "d").string()), 0);
+  prior("OLDTAX", "\\PTPG91", "D");
+  keys().assign(kConfirm.begin(), kConfirm.end());
+  test_support::fail_allocations_when(
+      [](std::size_t size) { return size >= 100 && platform::dos::current_drive() == 4; });
+  const ProcStatus rc = RemovePriorYear();
+  const bool failed = test_support::allocation_failed();
+  test_support::fail_allocations_when(nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(platform::dos::current_drive(), 3);
+  EXPECT_FALSE(ever_showed("cannot be"));
 }
 
 TEST(FormsDirectory, RealDirectoriesOnly) {
