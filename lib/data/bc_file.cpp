@@ -13,6 +13,7 @@
 #include "lib/data/bc_file.h"
 
 #include "lib/data/dos_file_registry.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -78,7 +79,7 @@ ProcStatus GetBCHeader(int16_t fileNo, std::string& header) noexcept {
     header = bytes;
     return 0;
   } catch (...) {
-    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
+    return sys::CaughtError(__LINE__, kReaderTrace);
   }
 }
 
@@ -102,7 +103,7 @@ ProcStatus GetBCEntry(int16_t fileNo, int16_t index, int32_t& value, std::string
     code = c;
     return 0;
   } catch (...) {
-    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
+    return sys::CaughtError(__LINE__, kReaderTrace);
   }
 }
 
@@ -129,7 +130,7 @@ ProcStatus GetBCList(int16_t fileNo, std::vector<int32_t>& values,
     }
     return 0;
   } catch (...) {
-    return sys::TraceError(sys::kOutOfMemory, __LINE__, kReaderTrace);
+    return sys::CaughtError(__LINE__, kReaderTrace);
   }
 }
 

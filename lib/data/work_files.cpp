@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/data/bc_file.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/status.h"
 #include "lib/system/text_helpers.h"
@@ -17,6 +18,7 @@ namespace lib::data {
 namespace {
 
 namespace dos = platform::dos;
+using lib::system::CaughtError;
 using lib::system::TraceError;
 
 bool all_of(std::string_view s, bool letters, bool digits, bool underscore = false) {
@@ -117,7 +119,7 @@ ProcStatus DeleteWorkFileSet(int16_t mask, std::string_view product, std::string
     }
     return 0;
   } catch (...) {
-    return TraceError(lib::system::kOutOfMemory, __LINE__, "TXDELWRK");
+    return CaughtError(__LINE__, "TXDELWRK");
   }
 }
 
@@ -155,7 +157,7 @@ ProcStatus DeleteWorkFiles(int16_t scope, int16_t mask,
         return 0;
     }
   } catch (...) {
-    return TraceError(lib::system::kOutOfMemory, __LINE__, "TXDELWRK");
+    return CaughtError(__LINE__, "TXDELWRK");
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/print/print.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -274,7 +275,7 @@ ProcStatus SetPrinter(std::string& mode, int16_t& widthCode, int16_t& lpi, std::
       }
     }
   } catch (...) {
-    rc = sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    rc = sys::CaughtError(__LINE__, kTraceName);
   }
   if (tracing()) {
     sys::SystemMessage("SetPrinter:(" + sys::NumText(rc) + ")" + mode +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/boundary.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
 #include "platform/memory/byte_layout.h"
@@ -88,7 +89,7 @@ ProcStatus FindFirst(std::string_view spec, int16_t attr) noexcept {
     fill_buffer(search.entries.front());
     return kOk;
   } catch (...) {
-    return TraceError(kOutOfMemory, __LINE__, "TXFINDIT(FindFirst)");
+    return CaughtError(__LINE__, "TXFINDIT(FindFirst)");
   }
 }
 
@@ -105,7 +106,7 @@ ProcStatus FindNext(std::string& name) noexcept {
     name = e.name;
     return kOk;
   } catch (...) {
-    return TraceError(kOutOfMemory, __LINE__, "TXFINDIT(FindNext)");
+    return CaughtError(__LINE__, "TXFINDIT(FindNext)");
   }
 }
 
@@ -142,7 +143,7 @@ ProcStatus FileAttr(std::string_view name, int16_t& attr, int16_t set) noexcept 
     return static_cast<ProcStatus>(
         platform::dos::set_attr(name, static_cast<uint8_t>(attr & 0xFF)));
   } catch (...) {
-    return TraceError(kOutOfMemory, __LINE__, "TXSETATR(SetRAttrs)");
+    return CaughtError(__LINE__, "TXSETATR(SetRAttrs)");
   }
 }
 
@@ -169,7 +170,7 @@ ProcStatus SetRAttrs(std::string_view spec, int16_t mode) noexcept {
     }
     return rc == kDosNoMoreFiles ? kOk : rc;
   } catch (...) {
-    return TraceError(kOutOfMemory, __LINE__, "TXSETATR(SetRAttrs)");
+    return CaughtError(__LINE__, "TXSETATR(SetRAttrs)");
   }
 }
 

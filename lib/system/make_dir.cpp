@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -153,7 +154,7 @@ ProcStatus MakeDirPath(std::string_view path, int16_t show) noexcept {
     if (result == kOk && lost) result = kProbeLost;
     return result;
   } catch (...) {
-    return TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return CaughtError(__LINE__, kTraceName);
   }
 }
 

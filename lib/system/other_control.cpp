@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/system/boundary.h"
 #include "lib/system/chain_common.h"
 #include "lib/system/control_record.h"
 #include "lib/system/trace.h"
@@ -131,7 +132,7 @@ void LoadOtherSysCtl(std::string_view dir, std::string_view prod, std::string_vi
   try {
     load(dir, prod, ws);
   } catch (...) {
-    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
+    (void)CaughtModuleError(__LINE__, kTraceName);
   }
 }
 
@@ -145,7 +146,7 @@ std::string GetOtherSysField(std::string_view dir, std::string_view prod, std::s
     value.erase(end == std::string::npos ? 0 : end + 1);
     return value;
   } catch (...) {
-    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
+    (void)CaughtModuleError(__LINE__, kTraceName);
     return {};
   }
 }
@@ -183,7 +184,7 @@ void PutOtherSysFields(std::string_view dir, std::string_view prod, std::string_
     }
     cache.source = Source::kFile;
   } catch (...) {
-    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
+    (void)CaughtModuleError(__LINE__, kTraceName);
   }
 }
 
@@ -192,7 +193,7 @@ void PutOtherSysField(std::string_view dir, std::string_view prod, std::string_v
   try {
     PutOtherSysFields(dir, prod, ws, {{n, std::string(value)}});
   } catch (...) {
-    (void)ModuleError(kOutOfMemory, __LINE__, kTraceName);
+    (void)CaughtModuleError(__LINE__, kTraceName);
   }
 }
 

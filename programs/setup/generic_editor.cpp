@@ -14,6 +14,7 @@
 
 #include "lib/data/btrieve_far.h"
 #include "lib/data/generic_records.h"
+#include "lib/system/boundary.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
@@ -475,7 +476,7 @@ ProcStatus GNUpdateData(int16_t& fileNo, std::string& type, int16_t keyType, cha
     }
     return rc;
   } catch (...) {
-    return lib::system::TraceError(lib::system::kOutOfMemory, __LINE__, kTraceName);
+    return lib::system::CaughtError(__LINE__, kTraceName);
   }
 }
 

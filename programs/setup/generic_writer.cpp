@@ -10,6 +10,7 @@
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
 #include "lib/data/generic_records.h"
+#include "lib/system/boundary.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "platform/dos/dos.h"
@@ -91,7 +92,7 @@ int16_t PackGNRecord(std::vector<std::string>& values, int16_t keysOnly,
         result = static_cast<int16_t>(-f);
     }
   } catch (...) {
-    return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
   return result;
 }
@@ -128,7 +129,7 @@ ProcStatus SaveGNRecord(int16_t recLen, std::string& key, const std::string& rec
     return data::BtrieveFar(op, fileNo, bytes.data(), len, key,
                             static_cast<int16_t>(kind == "L" ? 1 : 0));
   } catch (...) {
-    return sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 

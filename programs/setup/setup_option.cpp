@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/system/boundary.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
@@ -89,7 +90,7 @@ SetupRequest ReadSetupOption(std::string_view command, std::string& returnProgra
     returnProgram = "1";
     r.from_dos = true;
   } catch (...) {
-    (void)sys::ModuleError(sys::kOutOfMemory, __LINE__, kModule);
+    (void)sys::CaughtModuleError(__LINE__, kModule);
   }
   return r;
 }
@@ -140,7 +141,7 @@ void RunSetupOption(int16_t SetupSelect, const std::string& sdPath) noexcept {
         break;
     }
   } catch (...) {
-    (void)sys::ModuleError(sys::kOutOfMemory, __LINE__, kModule);
+    (void)sys::CaughtModuleError(__LINE__, kModule);
   }
 }
 

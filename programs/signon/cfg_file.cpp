@@ -7,6 +7,7 @@
 #include "lib/data/be_file.h"
 #include "lib/data/btrieve_create.h"
 #include "lib/data/btrieve_far.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -101,7 +102,7 @@ ProcStatus CreateCFGFile(std::string& name) noexcept {
         data::BtrieveFileSpec(kCFGRecordBytes, 1, 0, 0, 0) + data::BtrieveKeySpec(1, 3, 0, 0, 0, 0);
     return data::CreateBtrieveFile(name, spec, 1);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFCR");
+    return sys::CaughtError(__LINE__, "TXDBCFCR");
   }
 }
 
@@ -111,7 +112,7 @@ ProcStatus CreateBEFile(const std::string& directory, const std::string& group,
     const std::string name = directory + "BE" + group + suffix + ".BTV";
     return data::CreateBtrieveFile(name, data::BEFileSpec(), 1);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBBECR");
+    return sys::CaughtError(__LINE__, "TXDBBECR");
   }
 }
 
@@ -135,7 +136,7 @@ ProcStatus OpenCloseCFGFile(int16_t open_mode, int16_t& file_no, std::string& na
     }
     return kInvalidOperation;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -144,7 +145,7 @@ ProcStatus GetCFGRecord(int16_t file_no, const std::string& state, const std::st
   try {
     return get_equal(file_no, cfg_key(state, pass), lock, kCFGRecordBytes, record);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -155,7 +156,7 @@ ProcStatus PutCFGRecord(int16_t file_no, const std::string& state, const std::st
     record.replace(0, 3, cfg_key(state, pass));
     return put_keyed(file_no, record, false);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -164,7 +165,7 @@ ProcStatus GetPORecord(int16_t file_no, int16_t lock, std::string& record) noexc
     const ProcStatus rc = get_equal(file_no, "0PO", lock, kPORecordBytes, record);
     return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -173,7 +174,7 @@ ProcStatus GetCVRecord(int16_t file_no, int16_t lock, std::string& record) noexc
     const ProcStatus rc = get_equal(file_no, "0CV", lock, kCVRecordBytes, record);
     return rc == data::kBtrBufferTooShort ? ProcStatus{0} : rc;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -184,7 +185,7 @@ ProcStatus PutPORecord(int16_t file_no, const std::string& record) noexcept {
     full.replace(0, 3, "0PO");
     return put_keyed(file_no, full, true);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 
@@ -197,7 +198,7 @@ ProcStatus PutCVRecord(int16_t file_no, const std::string& record) noexcept {
     full.replace(0, 3, "0CV");
     return put_keyed(file_no, full, false);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, "TXDBCFIO");
+    return sys::CaughtError(__LINE__, "TXDBCFIO");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "lib/data/dos_file_registry.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -128,7 +129,7 @@ ProcStatus OpenCloseD0File(int16_t& file_no, std::string& name, int16_t operatio
     return data::OpenCloseDOSFile(data::kDOSOpen, file_no, name, mode, rec_len,
                                   data::kDOSMustExist | data::kDOSRewind);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -144,7 +145,7 @@ ProcStatus LoadD0File(int16_t file_no) noexcept {
     reader.cache = std::move(block);
     return 0;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -156,7 +157,7 @@ ProcStatus GetD0Flags(int16_t file_no, std::string& byte, std::string& flags,
     if (mode > 1) flags = reader.cache.substr(kFlagsAt, kD0Entries);
     return 0;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -169,7 +170,7 @@ ProcStatus GetD0Tables(int16_t file_no, std::string& bytes, std::string& flags,
     ids = reader.cache.substr(kIdsAt, kD0Entries * 4);
     return 0;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -180,7 +181,7 @@ ProcStatus NextD0FlagForm(int16_t file_no, std::string& name, int16_t& index,
         0, [](uint8_t f) { return (f & kBit4) != 0 && (f & (kBitW | kBitD)) == 0; }, file_no, name,
         index, id);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -190,7 +191,7 @@ ProcStatus NextD0Form(int16_t file_no, std::string& name, int16_t& index,
     return next_entry(
         1, [](uint8_t f) { return (f & (kBitW | kBitD)) == 0; }, file_no, name, index, id);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -200,7 +201,7 @@ ProcStatus NextD0WForm(int16_t file_no, std::string& name, int16_t& index,
     return next_entry(
         2, [](uint8_t f) { return (f & kBitW) != 0; }, file_no, name, index, id);
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 
@@ -219,7 +220,7 @@ ProcStatus FindD0Entry(int16_t file_no, int32_t id, int16_t& index, std::string&
     }
     return 0;
   } catch (...) {
-    return sys::TraceError(kOutOfMemory, __LINE__, kTraceName);
+    return sys::CaughtError(__LINE__, kTraceName);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/dos_search.h"
 #include "lib/system/make_dir.h"
@@ -167,7 +168,7 @@ int16_t CheckDriveGroup() noexcept {
     }
     return 1;
   } catch (...) {
-    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    (void)sys::CaughtError(__LINE__, kTraceName);
     return 1;
   }
 }
@@ -219,7 +220,7 @@ int16_t CheckGroupEntity() noexcept {
     }
     return 1;
   } catch (...) {
-    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    (void)sys::CaughtError(__LINE__, kTraceName);
     return 1;
   }
 }
@@ -233,7 +234,7 @@ int16_t LoadSignOnLists(const std::string& operator_code) noexcept {
     load_group_list();
     load_operator_list(operator_code);
   } catch (...) {
-    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    (void)sys::CaughtError(__LINE__, kTraceName);
   }
   return 0;
 }
@@ -283,7 +284,7 @@ void DrawCodeList(const std::string& code, const ui::SelectListSpec& spec) noexc
                      spec.TypeWidth, colour, 0, "", text);
     }
   } catch (...) {
-    (void)sys::TraceError(sys::kOutOfMemory, __LINE__, kTraceName);
+    (void)sys::CaughtError(__LINE__, kTraceName);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "lib/data/generic_records.h"
 #include "lib/data/work_files.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/dos_search.h"
 #include "lib/system/text_helpers.h"
@@ -34,6 +35,7 @@ using namespace platform::keyboard::keys;
 namespace {
 
 namespace dos = platform::dos;
+using lib::system::CaughtModuleError;
 using lib::system::GetSysField;
 using lib::system::ModuleError;
 using lib::system::NumericValue;
@@ -180,7 +182,7 @@ ProcStatus WorkfileOptionsForm(int16_t& calc, int16_t& saved, int16_t& system,
     lib::ui::WindowOp(window, 0, 0, 0, 0, 0, "");
     return result;
   } catch (...) {
-    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    return CaughtModuleError(__LINE__, kModule);
   }
 }
 
@@ -215,7 +217,7 @@ ProcStatus GetWorkfileOptions(std::string& drive, std::vector<std::string>& grou
       if (rc <= 0) return rc;
     }
   } catch (...) {
-    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    return CaughtModuleError(__LINE__, kModule);
   }
 }
 
@@ -234,7 +236,7 @@ int16_t DeleteConsolidationList() noexcept {
     if (deleted != 0) (void)ModuleError(deleted, __LINE__, kModule);
     return dos::file_exists(name) ? 0 : 1;
   } catch (...) {
-    (void)ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    (void)CaughtModuleError(__LINE__, kModule);
     return 0;
   }
 }
@@ -267,7 +269,7 @@ ProcStatus RunDeleteWorkfiles() noexcept {
     }
     return 0;
   } catch (...) {
-    return ModuleError(lib::system::kOutOfMemory, __LINE__, kModule);
+    return CaughtModuleError(__LINE__, kModule);
   }
 }
 

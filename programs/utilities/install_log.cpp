@@ -17,6 +17,7 @@
 
 #include "lib/data/dos_file_registry.h"
 #include "lib/data/work_files.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -27,6 +28,7 @@ namespace programs::utilities {
 namespace {
 
 namespace dos = platform::dos;
+using lib::system::CaughtError;
 using lib::system::NumText;
 using lib::system::TraceError;
 
@@ -195,7 +197,7 @@ ProcStatus UpdatePTax(int16_t mode, std::string_view state) noexcept {
     }
     return rc;
   } catch (...) {
-    return TraceError(lib::system::kOutOfMemory, __LINE__, kTrace);
+    return CaughtError(__LINE__, kTrace);
   }
 }
 

@@ -39,6 +39,7 @@ namespace programs::utilities {
 namespace {
 
 namespace dos = platform::dos;
+using lib::system::CaughtError;
 using lib::system::GetSysField;
 using lib::system::TraceError;
 using lib::system::TrimRight;
@@ -238,7 +239,7 @@ ProcStatus RemoveDir(const std::string& dir) noexcept {
     const ProcStatus rc = static_cast<ProcStatus>(dos::remove_dir(dir));
     return rc == 0 ? rc : TraceError(rc, __LINE__, kModule);
   } catch (...) {
-    return TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
+    return CaughtError(__LINE__, kModule);
   }
 }
 
@@ -255,7 +256,7 @@ ProcStatus KillFile(const std::string& file) noexcept {
     rc = static_cast<ProcStatus>(dos::delete_file(file));
     return rc == 0 ? rc : TraceError(rc, __LINE__, kModule);
   } catch (...) {
-    return TraceError(lib::system::kOutOfMemory, __LINE__, kModule);
+    return CaughtError(__LINE__, kModule);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "lib/data/dc_file.h"
 #include "lib/data/dos_file_registry.h"
+#include "lib/system/boundary.h"
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
 #include "lib/system/trace.h"
@@ -274,7 +275,7 @@ void DisplayVersions(int16_t& asReport) noexcept {
       ShowVersionsReport(rows);
     }
   } catch (...) {
-    (void)lib::system::ModuleError(lib::system::kOutOfMemory, __LINE__, kTraceName);
+    (void)lib::system::CaughtModuleError(__LINE__, kTraceName);
   }
 }
 
