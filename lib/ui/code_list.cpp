@@ -1,14 +1,18 @@
-// code_list.cpp: SetCodeList of the DOS work-file engine (trace name
-// "TXUISCLR/SetCodeList%"): the capacity rule, list allocation, the
-// operations and their error report, and the engine table through which
-// SetCodeList and LoadCodeList reach the installed engine. Items, the
-// window's paging and the work file are code_list_file.cpp's.
+// code_list.cpp: SetCodeList, the one dispatcher of both code-list
+// engines: the capacity rule, list allocation, every operation with its
+// state changes, and the error report. What a work file needs comes from
+// the installed engine's table (CodeListEngine): the DOS work-file
+// engine's here (trace name "TXUISCLR/SetCodeList%"; items, the window's
+// paging and its work file are code_list_file.cpp's), the record-manager
+// engine's in programs/signon.
 //
-// Divisions: the engine table; shared rules; the operations; SetCodeList.
+// Divisions: the DOS engine's storage and the engine table; shared rules;
+// the operations; SetCodeList.
 #include "lib/ui/code_list.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "lib/system/control_record.h"
 #include "lib/system/text_helpers.h"
@@ -28,34 +32,97 @@ CodeListBlockRecord CodeListBlock;
 
 namespace {
 
-constexpr const char* kTraceName = "TXUISCLR/SetCodeList%";
 constexpr long kReservedBytes = 12288;
 constexpr long kMaxArrayBytes = 65536;
 constexpr long kNoShortage = 1L << 20;
 
-ProcStatus dos_set_code_list(int16_t op, std::string& code, std::string& mark, std::string& desc,
-                             int16_t& n, int16_t& table) noexcept;
+// ------------------------------------------------------------ DOS storage
 
-CodeListEngine active_engine{dos_set_code_list, dos_load_code_list};
+constexpr const char* kTraceName = "TXUISCLR/SetCodeList%";
+
+// Ops 1, 2 and 4: a memory list, or the work file (a new one emptied
+// first, the one kept by op 4 counted).
+ProcStatus dos_open(int16_t op, CodeListTable& list, int16_t) {
+  list.InOrder = 1;
+  if (op != kCLReopen && dos::file_exists(list.Path)) (void)dos::delete_file(list.Path);
+  if (op == kCLCreateMemory) {
+    list.State = 1;
+    return 0;
+  }
+  ProcStatus rc = open_work_file(list);
+  if (rc == 0) list.State = 2;
+  if (rc == 0 && op == kCLReopen) {
+    rc = work_file_items(list, list.Count);
+    if (rc != 0) (void)close_work_file(list, false);
+  }
+  return rc;
+}
+
+// The window is full: it goes to the work file, which a memory list gets
+// now. (Built in order, the window ends at the last item; a window
+// elsewhere in the list is written back unchanged and the new one still
+// starts after the last item.)
+ProcStatus dos_spill(CodeListTable& list, int16_t t) {
+  const CodeListWindow& window = CodeListBlock.ItemWindow;
+  if (window.empty() || window.Lower > list.Count) return 0;
+  if (list.State == 1) {
+    if (const ProcStatus rc = open_work_file(list); rc != 0) return rc;
+    list.State = 2;
+  }
+  const int32_t last = std::min<int32_t>(window.Upper, list.Count);
+  return DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
+}
+
+ProcStatus dos_write(CodeListTable& list, int16_t n, const CodeListItem&,
+                     const CodeListItem& item) {
+  if (const ProcStatus rc = write_item(list, n, item); rc != 0) {
+    return sys::TraceError(rc, __LINE__, kTraceName);
+  }
+  return 0;
+}
+
+ProcStatus dos_end_build(CodeListTable& list, int16_t t) {
+  const CodeListWindow& window = CodeListBlock.ItemWindow;
+  const int32_t last = std::min<int32_t>(list.Count, window.Upper);
+  return DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
+}
+
+ProcStatus dos_free(CodeListTable& list, int16_t) {
+  if (list.FileNo != 0 && list.State == 2) (void)close_work_file(list, true);
+  return 0;
+}
+
+const CodeListEngine kDosEngine = [] {
+  CodeListEngine e;
+  e.trace_name = kTraceName;
+  e.work_file_name = work_file_name;
+  e.open = dos_open;
+  e.close = close_work_file;
+  e.spill = dos_spill;
+  e.write = dos_write;
+  e.end_build = dos_end_build;
+  e.free = dos_free;
+  e.load = dos_load_code_list;
+  return e;
+}();
+
+CodeListEngine active_engine = kDosEngine;
 
 }  // namespace
 
 // ------------------------------------------------------------ engine table
 
 void SetCodeListEngine(const CodeListEngine& engine) noexcept {
-  active_engine.set_code_list =
-      engine.set_code_list != nullptr ? engine.set_code_list : dos_set_code_list;
-  active_engine.load_code_list =
-      engine.load_code_list != nullptr ? engine.load_code_list : dos_load_code_list;
+  active_engine = engine.trace_name != nullptr ? engine : kDosEngine;
 }
 
 ProcStatus SetCodeList(int16_t op, std::string& code, std::string& mark, std::string& desc,
                        int16_t& n, int16_t& table) noexcept {
-  return active_engine.set_code_list(op, code, mark, desc, n, table);
+  return RunCodeList(active_engine, op, code, mark, desc, n, table);
 }
 
 ProcStatus LoadCodeList(int16_t first, int16_t table) noexcept {
-  return active_engine.load_code_list(first, table);
+  return active_engine.load(first, table);
 }
 
 // ------------------------------------------------------------ shared rules
@@ -88,31 +155,20 @@ bool window_is(int16_t t) {
   return CodeListBlock.WindowTable == t;
 }
 
-// Ops 1, 2 and 4: the list set up again, with or without its work file.
-ProcStatus set_up(int16_t op, int16_t t, int16_t capacity) {
+// Ops 1 to 4: the list set up again, with or without its work file.
+ProcStatus set_up(const CodeListEngine& e, int16_t op, int16_t t, int16_t capacity) {
   CodeListTable& list = CodeListBlock.Tables[t];
-  if (list.State == 2 && list.FileNo != 0) (void)close_work_file(list, false);
+  if (list.State == 2 && list.FileNo != 0) (void)e.close(list, false);
   list.FileNo = 0;
   list.Capacity = capacity;
-  list.Path = work_file_name(t);
-  list.InOrder = 1;
+  list.Path = e.work_file_name(t);
   list.OwnKey = 0;
   list.DescWidth = kDescBytes;
   list.SpillStatus = 0;
-  if (op != kCLReopen && dos::file_exists(list.Path)) (void)dos::delete_file(list.Path);
-  ProcStatus rc = 0;
-  if (op == kCLCreateMemory) {
-    list.State = 1;
-  } else {
-    rc = open_work_file(list);
-    if (rc == 0) list.State = 2;
-  }
+  const ProcStatus rc = e.open(op, list, t);
   if (op != kCLReopen) {
     list.Count = 0;
     list.Marked = 0;
-  } else if (rc == 0) {
-    rc = work_file_items(list, list.Count);
-    if (rc != 0) (void)close_work_file(list, false);
   }
   give_window(t);
   if (rc != 0) list.State = 0;
@@ -125,56 +181,42 @@ bool window_taken(int16_t t) {
   return list.State == 1 && list.Count > 0 && !window_is(t);
 }
 
-ProcStatus append(int16_t t, std::string_view code, std::string_view mark, std::string_view desc) {
+ProcStatus append(const CodeListEngine& e, int16_t t, std::string_view code, std::string_view mark,
+                  std::string_view desc) {
   CodeListTable& list = CodeListBlock.Tables[t];
   CodeListWindow& window = CodeListBlock.ItemWindow;
-  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
-  if (list.Count == INT16_MAX) return sys::TraceError(kCLOverflow, __LINE__, kTraceName);
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, e.trace_name);
+  if (list.Count == INT16_MAX) return sys::TraceError(kCLOverflow, __LINE__, e.trace_name);
   if (!window_is(t)) give_window(t);
   if (!window.holds(list.Count + 1)) {
-    if (!window.empty() && window.Lower <= list.Count) {
-      // The window is full: it goes to the work file, which a memory list
-      // gets now, and the window moves on to the items after it. (Built
-      // in order, the window ends at the last item; a window elsewhere in
-      // the list is written back unchanged and the new one still starts
-      // after the last item.)
-      if (list.State == 1) {
-        if (const ProcStatus rc = open_work_file(list); rc != 0) return rc;
-        list.State = 2;
-      }
-      const int32_t last = std::min<int32_t>(window.Upper, list.Count);
-      if (const ProcStatus rc =
-              DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
-          rc != 0) {
-        return rc;
-      }
-    }
+    if (const ProcStatus rc = e.spill(list, t); rc != 0) return rc;
     window.recreate(list.Count + 1, list.Capacity);
   }
   list.Count = static_cast<int16_t>(list.Count + 1);
   CodeListItem item = make_code_list_item(code, mark, desc, list.OwnKey != 0);
+  if (e.numbers_items) item.Element = list.Count;
   if (item.Mark[0] == kMarkOn) ++list.Marked;
   window.at(list.Count) = std::move(item);
   return 0;
 }
 
 // Makes element n present in the window (loading it when needed).
-ProcStatus bring_in(int16_t t, int16_t n) {
-  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+ProcStatus bring_in(const CodeListEngine& e, int16_t t, int16_t n) {
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, e.trace_name);
   if (!window_is(t) || !CodeListBlock.ItemWindow.holds(n)) {
-    if (const ProcStatus rc = LoadCodeList(n, t); rc != 0) return rc;
+    if (const ProcStatus rc = e.load(n, t); rc != 0) return rc;
   }
   if (!CodeListBlock.ItemWindow.holds(n)) {
-    return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+    return sys::TraceError(kCLWindowTaken, __LINE__, e.trace_name);
   }
   return 0;
 }
 
-ProcStatus update(int16_t t, int16_t n, std::string_view code, std::string_view mark,
-                  std::string_view desc) {
+ProcStatus update(const CodeListEngine& e, int16_t t, int16_t n, std::string_view code,
+                  std::string_view mark, std::string_view desc) {
   CodeListTable& list = CodeListBlock.Tables[t];
   if (n < 1 || n > list.Count) return 0;
-  if (const ProcStatus rc = bring_in(t, n); rc != 0) return rc;
+  if (const ProcStatus rc = bring_in(e, t, n); rc != 0) return rc;
   CodeListItem& slot = CodeListBlock.ItemWindow.at(n);
   CodeListItem item = make_code_list_item(code, mark, desc, list.OwnKey != 0);
   item.Element = slot.Element;
@@ -182,57 +224,51 @@ ProcStatus update(int16_t t, int16_t n, std::string_view code, std::string_view 
   const bool is_marked = item.Mark[0] == kMarkOn;
   if (!was_marked && is_marked) ++list.Marked;
   if (was_marked && !is_marked) --list.Marked;
-  slot = std::move(item);
-  if (list.State == 2) {
-    if (const ProcStatus rc = write_item(list, n, slot); rc != 0) {
-      return sys::TraceError(rc, __LINE__, kTraceName);
-    }
-  }
+  const CodeListItem before = std::exchange(slot, std::move(item));
+  if (list.State == 2) return e.write(list, n, before, slot);
   return 0;
 }
 
-ProcStatus get(int16_t t, int16_t n, std::string& code, std::string& mark, std::string& desc) {
+ProcStatus get(const CodeListEngine& e, int16_t t, int16_t n, std::string& code, std::string& mark,
+               std::string& desc) {
   const CodeListTable& list = CodeListBlock.Tables[t];
   code.clear();
   mark.clear();
   desc.clear();
   if (n > list.Count) return kCLNoItem;
-  if (n < 1) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
-  if (const ProcStatus rc = bring_in(t, n); rc != 0) return rc;
+  if (n < 1) return sys::TraceError(kCLWindowTaken, __LINE__, e.trace_name);
+  if (const ProcStatus rc = bring_in(e, t, n); rc != 0) return rc;
   code_list_get_texts(CodeListBlock.ItemWindow.at(n), list.OwnKey != 0, code, mark, desc);
   return 0;
 }
 
-ProcStatus end_building(int16_t t, int16_t& n) {
-  const CodeListTable& list = CodeListBlock.Tables[t];
+ProcStatus end_building(const CodeListEngine& e, int16_t t, int16_t& n) {
+  CodeListTable& list = CodeListBlock.Tables[t];
   const CodeListWindow& window = CodeListBlock.ItemWindow;
   n = list.Count;
-  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, kTraceName);
+  if (window_taken(t)) return sys::TraceError(kCLWindowTaken, __LINE__, e.trace_name);
   if (!window_is(t)) return 0;
   if (list.State == 2 && list.Count > 0 && !window.empty()) {
-    const int32_t last = std::min<int32_t>(list.Count, window.Upper);
-    if (const ProcStatus rc =
-            DumpCodeList(static_cast<int16_t>(window.Lower), static_cast<int16_t>(last), t);
-        rc != 0) {
-      return rc;
-    }
+    if (const ProcStatus rc = e.end_build(list, t); rc != 0) return rc;
   }
   CodeListBlock.LastTable = t;
   return 0;
 }
 
-ProcStatus close_list(int16_t t) {
+ProcStatus close_list(const CodeListEngine& e, int16_t t) {
   CodeListTable& list = CodeListBlock.Tables[t];
   if (list.State != 2) return 0;
-  const ProcStatus rc = close_work_file(list, false);
+  const ProcStatus rc = e.close(list, false);
+  list.FileNo = 0;
   list.State = 3;
   if (window_is(t)) give_window(0);
   return rc;
 }
 
-void free_list(int16_t t) {
+ProcStatus free_list(const CodeListEngine& e, int16_t t) {
   CodeListTable& list = CodeListBlock.Tables[t];
-  if (list.FileNo != 0 && list.State == 2) (void)close_work_file(list, true);
+  const ProcStatus rc = e.free(list, t);
+  list.FileNo = 0;
   list.State = 0;
   list.Count = 0;
   list.Marked = 0;
@@ -240,43 +276,50 @@ void free_list(int16_t t) {
   list.DescWidth = 0;
   list.SpillStatus = 0;
   if (window_is(t)) give_window(0);
+  return rc;
 }
 
-ProcStatus run_op(int16_t op, std::string& code, std::string& mark, std::string& desc, int16_t& n,
-                  int16_t& table) {
+ProcStatus run_op(const CodeListEngine& e, int16_t op, std::string& code, std::string& mark,
+                  std::string& desc, int16_t& n, int16_t& table) {
   int16_t capacity = 0;
   ProcStatus short_memory = 0;
-  if (op == kCLCreateMemory || op == kCLCreateFile || op == kCLReopen || op == kCLSetCapacity) {
+  const bool creates =
+      op == kCLCreateMemory || op == kCLCreateFile || (op == kCLCreateSorted && e.sorted_lists);
+  if (creates || op == kCLReopen || op == kCLSetCapacity) {
     short_memory = code_list_capacity(n, capacity);
   }
   // A creation names its list even when memory is short.
-  if (op == kCLCreateMemory || op == kCLCreateFile) table = allocate_code_list();
+  if (creates) table = allocate_code_list();
   if (short_memory != 0) return short_memory;
   if (op == kCLFree && table == 0) return 0;
   if (!valid_table(table)) return kCLBadCall;
   const int16_t t = table;
   CodeListTable& list = CodeListBlock.Tables[t];
   switch (op) {
+    case kCLCreateSorted:
+      if (!e.sorted_lists) return kCLBadCall;
+      return set_up(e, op, t, capacity);
     case kCLCreateMemory:
     case kCLCreateFile:
     case kCLReopen:
-      return set_up(op, t, capacity);
+      return set_up(e, op, t, capacity);
     case kCLAppend:
-      return append(t, code, mark, desc);
+      return append(e, t, code, mark, desc);
     case kCLUpdate:
-      return update(t, n, code, mark, desc);
+      return update(e, t, n, code, mark, desc);
     case kCLLoad:
-      return LoadCodeList(n, t);
+      return e.load(n, t);
     case kCLEndBuild:
-      return end_building(t, n);
+      return end_building(e, t, n);
     case kCLClose:
-      return close_list(t);
-    case kCLFree:
-      free_list(t);
+      return close_list(e, t);
+    case kCLFree: {
+      const ProcStatus rc = free_list(e, t);
       table = 0;
-      return 0;
+      return rc;
+    }
     case kCLGet:
-      return get(t, n, code, mark, desc);
+      return get(e, t, n, code, mark, desc);
     case kCLSetCapacity:
       list.Capacity = capacity;
       return 0;
@@ -286,36 +329,46 @@ ProcStatus run_op(int16_t op, std::string& code, std::string& mark, std::string&
     case kCLMarkedCount:
       n = list.Marked;
       return 0;
+    case kCLFind:
+      if (!e.sorted_lists) return kCLBadCall;
+      return e.find(t, code, mark, desc, n);
     case kCLOwnKey:
       list.OwnKey = -1;
       return 0;
+    case kCLDelete:
+      if (!e.sorted_lists) return kCLBadCall;
+      return e.remove(t, code);
     default:
       return kCLBadCall;
   }
 }
 
+}  // namespace
+
 // ------------------------------------------------------------ SetCodeList
 
-ProcStatus dos_set_code_list(int16_t op, std::string& code, std::string& mark, std::string& desc,
-                             int16_t& n, int16_t& table) noexcept {
-  sys::TraceBlock.ModuleName = kTraceName;
+ProcStatus RunCodeList(const CodeListEngine& engine, int16_t op, std::string& code,
+                       std::string& mark, std::string& desc, int16_t& n, int16_t& table) noexcept {
+  sys::TraceBlock.ModuleName = engine.trace_name;
   if (sys::TraceBlock.TraceLevel >= sys::kTraceLevelErrors) sys::ModuleTrace();
+  const int16_t t = table;
   ProcStatus rc = 0;
   try {
-    rc = run_op(op, code, mark, desc, n, table);
+    rc = run_op(engine, op, code, mark, desc, n, table);
   } catch (const std::bad_alloc&) {
-    rc = sys::TraceError(sys::kOutOfStringSpace, __LINE__, kTraceName);
+    rc = sys::TraceError(sys::kOutOfStringSpace, __LINE__, engine.trace_name);
   } catch (...) {
-    rc = sys::TraceError(sys::kIllegalFunctionCall, __LINE__, kTraceName);
+    rc = sys::TraceError(sys::kIllegalFunctionCall, __LINE__, engine.trace_name);
   }
   if (rc != 0 && rc != kCLNoItem) {
-    ProgramException("Error processing list: Table=" + sys::NumText(table) + " Op=" +
-                         sys::NumText(op) + " ele=" + sys::NumText(n) + " Path=" + sys::TempDir(),
-                     rc, kTraceName);
+    const int16_t shown = op == kCLFree ? t : table;
+    const std::string key = engine.report_key != nullptr ? " key=" + engine.report_key() : "";
+    ProgramException("Error processing list: Table=" + sys::NumText(static_cast<int>(shown)) +
+                         " Op=" + sys::NumText(static_cast<int>(op)) + " ele=" +
+                         sys::NumText(static_cast<int>(n)) + key + " Path=" + sys::TempDir(),
+                     rc, engine.trace_name);
   }
   return rc;
 }
-
-}  // namespace
 
 }  // namespace lib::ui

@@ -143,14 +143,49 @@ extern CodeListBlockRecord CodeListBlock;
 // places (the DOS work-file engine's own).
 [[nodiscard]] ProcStatus DumpCodeList(int16_t first, int16_t last, int16_t table) noexcept;
 
-// The engine behind SetCodeList and LoadCodeList. A null member puts the
-// DOS work-file engine's back.
+// The storage behind the code lists. One dispatcher (RunCodeList, which
+// SetCodeList runs with the installed engine) makes every operation and
+// its state changes; these make what the engine's kind of work file needs.
+// The DOS work-file engine is the library's; the sign-on program installs
+// its record-manager engine. A table without trace_name puts the DOS
+// engine back.
 struct CodeListEngine {
-  ProcStatus (*set_code_list)(int16_t op, std::string& code, std::string& mark, std::string& desc,
-                              int16_t& n, int16_t& table) noexcept = nullptr;
-  ProcStatus (*load_code_list)(int16_t first, int16_t table) noexcept = nullptr;
+  const char* trace_name = nullptr;  // the module of traces and the report
+  // The list's work-file name.
+  std::string (*work_file_name)(int16_t table) = nullptr;
+  // Ops 1 to 4, after the common fields are set (FileNo 0, Capacity, Path,
+  // OwnKey, DescWidth, SpillStatus): State 1 or 2, InOrder, and for op 4
+  // Count. 0, or the failure (the dispatcher then frees the list).
+  ProcStatus (*open)(int16_t op, CodeListTable& list, int16_t table) = nullptr;
+  // Closes the open work file (remove: deletes it too); FileNo becomes 0.
+  ProcStatus (*close)(CodeListTable& list, bool remove) = nullptr;
+  // The window does not hold item Count + 1, which is being appended: its
+  // items go to the work file as needed (a memory list gets one first).
+  ProcStatus (*spill)(CodeListTable& list, int16_t table) = nullptr;
+  // Item n of a list with a work file changed from before to item.
+  ProcStatus (*write)(CodeListTable& list, int16_t n, const CodeListItem& before,
+                      const CodeListItem& item) = nullptr;
+  // End of building of a list with a work file and a non-empty window.
+  ProcStatus (*end_build)(CodeListTable& list, int16_t table) = nullptr;
+  // Free: the work file closed or deleted; the dispatcher clears the list.
+  ProcStatus (*free)(CodeListTable& list, int16_t table) = nullptr;
+  ProcStatus (*load)(int16_t first, int16_t table) noexcept = nullptr;
+  // Ops 3, 16 and 18 (-4 without them).
+  bool sorted_lists = false;
+  ProcStatus (*find)(int16_t table, std::string& code, std::string& mark, std::string& desc,
+                     int16_t& n) = nullptr;
+  ProcStatus (*remove)(int16_t table, const std::string& code) = nullptr;
+  // The last key, added to the error report as " key=" + it; null: none.
+  std::string (*report_key)() = nullptr;
+  // Append gives each item its number in the order of arrival (Element).
+  bool numbers_items = false;
 };
 void SetCodeListEngine(const CodeListEngine& engine) noexcept;
+// The dispatcher with engine's storage: SetCodeList's operations and
+// results, the error report under engine.trace_name.
+[[nodiscard]] ProcStatus RunCodeList(const CodeListEngine& engine, int16_t op, std::string& code,
+                                     std::string& mark, std::string& desc, int16_t& n,
+                                     int16_t& table) noexcept;
 
 // ---- shared with another engine ----
 

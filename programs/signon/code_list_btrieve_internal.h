@@ -1,6 +1,7 @@
 // code_list_btrieve_internal.h: what the two halves of the record-manager
-// code-list engine (code_list_btrieve.cpp: the operations;
-// code_list_btrieve_file.cpp: the work file) share and nobody else uses.
+// code-list engine (code_list_btrieve.cpp: its storage table behind the
+// library's dispatcher; code_list_btrieve_file.cpp: the work file) share
+// and nobody else uses.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,6 @@ std::string& last_key();
 std::string work_file_name(int16_t table);
 bool valid_table(int16_t table);
 bool window_is(int16_t table);
-// Empties the window and gives it to table (LastTable 0).
-void give_window(int16_t table);
 
 // Key 0 of item in list: Element (2 bytes) or Code + Element (14).
 std::string item_key(const lib::ui::CodeListTable& list, const lib::ui::CodeListItem& item);
