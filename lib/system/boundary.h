@@ -8,10 +8,10 @@
 //   } catch (...) {
 //     return CaughtError(__LINE__, kTraceName);
 //   }
-// or runs its body through Guarded. What the procedure changed for the
-// time of its run (the current drive, an open window, a setting) is put
-// back by a ScopeExit declared right after the change, so the catch path
-// restores it as every return does.
+// (CaughtModuleError through a module's handler). What the procedure
+// changed for the time of its run (the current drive, an open window, a
+// setting) is put back by a ScopeExit declared right after the change, so
+// the catch path restores it as every return does.
 #pragma once
 
 #include <string_view>
@@ -28,16 +28,6 @@ ProcStatus CaughtError(int line, std::string_view trace_name) noexcept;
 // As CaughtError, through the module's handler (ModuleError, which also
 // sets ModuleErr).
 ProcStatus CaughtModuleError(int line, std::string_view module_name) noexcept;
-
-// body() inside the boundary: its status, or CaughtError's.
-template <class Body>
-ProcStatus Guarded(int line, std::string_view trace_name, Body&& body) noexcept {
-  try {
-    return std::forward<Body>(body)();
-  } catch (...) {
-    return CaughtError(line, trace_name);
-  }
-}
 
 // Runs a clean-up when the scope is left, however it is left. The clean-up
 // must not throw (it runs while an exception may be on its way to the

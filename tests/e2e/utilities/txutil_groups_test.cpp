@@ -114,7 +114,7 @@ TEST_F(TxUtil, AFullListOfGroups) {
       for (char c : chars) {
         const std::string group{a, b, c};
         if (made == 32765 || group == "ACM" || group == "SMI") continue;
-        std::ofstream(c_ / ("VELTAX/PTWK92/PL" + group + "001.TMP"));
+        std::ofstream empty_file(c_ / ("VELTAX/PTWK92/PL" + group + "001.TMP"));
         last = group;
         ++made;
       }
