@@ -165,10 +165,15 @@ void sweep_companions(int dir_fd, const std::string& base) {
   (void)::unlinkat(dir_fd, lock.c_str(), 0);
 }
 
+// Syncs the folder, so the rename itself survives a power cut. A folder
+// that cannot be opened for reading, or a file system that syncs no
+// folders, is no failure of the write; a sync that fails (I/O error, full
+// disk) is.
 int sync_folder(int dir_fd) {
   const UniqueFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.fd < 0) return errno;
-  return host_calls().fsync(fd.fd) == 0 ? 0 : errno;
+  if (fd.fd < 0) return 0;
+  if (host_calls().fsync(fd.fd) == 0) return 0;
+  return errno == EIO || errno == ENOSPC || errno == EDQUOT ? errno : 0;
 }
 
 // Errors of an O_TMPFILE open that say the host cannot make unnamed files
