@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
 #include "platform/ports/ports.h"
@@ -29,7 +31,9 @@ namespace dos = platform::dos;
 namespace bt = platform::btrieve;
 namespace ports = platform::ports;
 
-enum class Way { kReplace, kUpdate, kCreate, kSpool };
+// kCreateOver: a record-manager create that replaces a file whose writer
+// died inside a transaction (a hot journal beside it).
+enum class Way { kReplace, kUpdate, kCreate, kCreateOver, kSpool };
 
 const char* way_name(Way w) {
   switch (w) {
@@ -39,6 +43,8 @@ const char* way_name(Way w) {
       return "update";
     case Way::kCreate:
       return "create";
+    case Way::kCreateOver:
+      return "create over a file with a hot journal";
     case Way::kSpool:
       return "spool job";
   }
@@ -47,6 +53,12 @@ const char* way_name(Way w) {
 
 const std::string kOld = "old content of the file, whole";
 const std::string kNew = std::string("new content\0with a NUL, longer than the old one", 47);
+
+// The definition a create writes: a file created over another has longer
+// records, so the new file is told from the old one emptied.
+std::string new_definition(Way way) {
+  return btrieve_test::spec(way == Way::kCreateOver ? 30 : 20, 1, {{1, 4, 0}});
+}
 
 // ---------------------------------------------------------- host calls
 // Every host call of a write is a step. A child's hooks stop or kill it at
@@ -178,6 +190,68 @@ class Writer : public ::testing::Test {
     fs::remove_all(data_);
     fs::create_directories(data_);
     if (way == Way::kReplace || way == Way::kUpdate) write_host(data_ / "TARGET", kOld);
+    if (way == Way::kCreateOver) make_interrupted_file();
+  }
+
+  // NEW.BTV with one record, and a writer killed inside a transaction
+  // that had already written part of it into the file: its hot journal
+  // is all that makes the file whole again.
+  void make_interrupted_file() const {
+    ASSERT_EQ(write(Way::kCreate, "", "NEW.BTV"), 0);
+    {
+      btrieve_test::File f;
+      ASSERT_EQ(f.open("C:\\DATA\\NEW.BTV"), 0);
+      ASSERT_EQ(f.insert(std::string("OLD1") + std::string(16, 'x')), 0);
+      ASSERT_EQ(f.close(), 0);
+    }
+    bt::reset_all();
+    const std::string db_path = (data_ / "NEW.BTV").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      sqlite3* db = nullptr;
+      if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) std::_Exit(1);
+      // A tiny cache: the transaction's pages reach the file before it ends.
+      const char* sql =
+          "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 1; BEGIN;"
+          "DELETE FROM records; CREATE TABLE junk (x);"
+          "INSERT INTO junk VALUES (randomblob(300000));";
+      if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::_Exit(1);
+      ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(fs::file_size(data_ / "NEW.BTV-journal"), 0u);
+  }
+
+  // What a file holds, opened as any program opens it (which plays a hot
+  // journal back): its record length, its records' first 4 bytes, and
+  // "junk" when the killed transaction's table is still there.
+  std::vector<std::string> records_of(const std::string& name) const {
+    std::vector<std::string> out;
+    {
+      btrieve_test::File f;
+      if (f.open("C:\\DATA\\" + name) != 0) return {"cannot open"};
+      std::string stat(64, '\0');
+      std::string key(64, '\0');
+      out.push_back(f.op(bt::kStat, stat, key, 0) == 0
+                        ? "len" + std::to_string(btrieve_test::get16(stat, 0))
+                        : "no stat");
+      for (const std::string& r : f.walk(0)) out.push_back(r.substr(0, 4));
+      (void)f.close();
+    }
+    bt::reset_all();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2((data_ / name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'junk'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0) {
+      out.push_back("junk");
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
   }
 
   // One write of bytes the given way: 0 or its status.
@@ -197,8 +271,9 @@ class Writer : public ::testing::Test {
         return rc;
       }
       case Way::kCreate:
-        return btrieve_test::create("C:\\DATA\\" + name, btrieve_test::spec(20, 1, {{1, 4, 0}}),
-                                    -1);
+      case Way::kCreateOver:
+        return btrieve_test::create("C:\\DATA\\" + name, new_definition(way),
+                                    way == Way::kCreate ? -1 : 0);
       case Way::kSpool: {
         int h = -1;
         int rc = ports::open_device("LPT1", h);
@@ -229,10 +304,17 @@ class Writer : public ::testing::Test {
       case Way::kUpdate:
         return name == "TARGET";
       case Way::kCreate:
+      case Way::kCreateOver: {
         if (name == "NEW.BTV" || name == "NEXT.BTV") return true;
-        // A lock file stays with its file.
-        return name.size() > 5 && name.compare(name.size() - 5, 5, "-lock") == 0 &&
-               all.count(name.substr(0, name.size() - 5)) == 1;
+        // A lock file, an empty journal, stay with their file.
+        std::string base;
+        for (const std::string suffix : {"-lock", "-journal"}) {
+          if (name.size() > suffix.size() &&
+              name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            base = name.substr(0, name.size() - suffix.size());
+        }
+        return !base.empty() && all.count(base) == 1;
+      }
       case Way::kSpool:
         return name.size() == 12 && name[0] == 'J' && name.substr(8) == ".LP1";
     }
@@ -269,7 +351,9 @@ pid_t write_in_child(Way way, const std::string& folder, int stop_at, int sig, b
         break;
       }
       case Way::kCreate:
-        rc = btrieve_test::create("C:\\DATA\\" + name, btrieve_test::spec(20, 1, {{1, 4, 0}}), -1);
+      case Way::kCreateOver:
+        rc = btrieve_test::create("C:\\DATA\\" + name, new_definition(way),
+                                  way == Way::kCreate ? -1 : 0);
         break;
       case Way::kSpool: {
         int h = -1;
@@ -307,6 +391,7 @@ TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
   const KillCase cases[] = {
       {Way::kReplace, false}, {Way::kReplace, true}, {Way::kUpdate, false},
       {Way::kUpdate, true},   {Way::kCreate, false}, {Way::kCreate, true},
+      {Way::kCreateOver, false}, {Way::kCreateOver, true},
       {Way::kSpool, false},   {Way::kSpool, true},
   };
   for (const KillCase& c : cases) {
@@ -315,8 +400,9 @@ TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
       SCOPED_TRACE(std::string(way_name(c.way)) + (c.no_unnamed ? ", named" : ", unnamed") +
                    ", killed at step " + std::to_string(step));
       prepare(c.way);
-      const pid_t pid = write_in_child(c.way, data_.string(), step, SIGKILL, c.no_unnamed, kNew,
-                                       c.way == Way::kCreate ? "NEW.BTV" : "TARGET");
+      const pid_t pid =
+          write_in_child(c.way, data_.string(), step, SIGKILL, c.no_unnamed, kNew,
+                         c.way == Way::kCreate || c.way == Way::kCreateOver ? "NEW.BTV" : "TARGET");
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 90)
@@ -346,6 +432,18 @@ TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
             EXPECT_FALSE(finished);
           }
           break;
+        case Way::kCreateOver: {
+          // The old file with its one record as it was committed, or the
+          // new one, empty.
+          const std::vector<std::string> now = records_of("NEW.BTV");
+          const std::vector<std::string> old_file = {"len20", "OLD1"};
+          const std::vector<std::string> new_file = {"len30"};
+          EXPECT_TRUE(now == old_file || now == new_file) << testing::PrintToString(now);
+          if (finished) {
+            EXPECT_EQ(now, new_file);
+          }
+          break;
+        }
         case Way::kSpool:
           for (const std::string& n : names_in(data_)) {
             if (n[0] == 'J') {
@@ -360,7 +458,8 @@ TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
       }
 
       // The next write into the folder leaves nothing behind.
-      ASSERT_EQ(Writer::write(c.way, "next", c.way == Way::kCreate ? "NEXT.BTV" : "TARGET"), 0);
+      const bool creates = c.way == Way::kCreate || c.way == Way::kCreateOver;
+      ASSERT_EQ(Writer::write(c.way, "next", creates ? "NEXT.BTV" : "TARGET"), 0);
       const std::set<std::string> all = names_in(data_);
       for (const std::string& n : all) EXPECT_TRUE(expected_name(c.way, n, all)) << n;
       if (c.way == Way::kSpool) {
@@ -444,6 +543,7 @@ TEST_F(Writer, TheSweepNeverTakesAFileAnotherWorkstationIsWriting) {
         EXPECT_EQ(read_host(data_ / "TARGET"), kNew);
         break;
       case Way::kCreate:
+      case Way::kCreateOver:
         EXPECT_TRUE(whole_database("NEW.BTV"));
         EXPECT_TRUE(whole_database("OTHER.BTV"));
         break;
