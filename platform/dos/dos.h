@@ -399,7 +399,7 @@ class FileWriter {
  private:
   int link_hidden() noexcept;
   int fd_ = -1;
-  int dir_fd_ = -1;  // O_PATH descriptor of the folder
+  int dir_fd_ = -1;        // O_PATH descriptor of the folder
   std::string temp_name_;  // the hidden name, "" while the file has none
   bool placed_ = false;
 };
@@ -430,9 +430,9 @@ struct HostCalls {
   // linkat, renameat2 with RENAME_NOREPLACE).
   int (*fsync)(int fd) = nullptr;
   int (*link)(int from_dir, const char* from, int to_dir, const char* to,
-              int flags) = nullptr;                              // linkat
+              int flags) = nullptr;  // linkat
   int (*rename_noreplace)(int from_dir, const char* from, int to_dir,
-                          const char* to) = nullptr;             // renameat2
+                          const char* to) = nullptr;  // renameat2
 };
 HostCalls& host_calls() noexcept;
 void reset_host_calls() noexcept;

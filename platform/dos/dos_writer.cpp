@@ -135,9 +135,9 @@ void sweep_temporary(int dir_fd, const std::string& name) {
     (void)::unlinkat(dir_fd, name.c_str(), 0);
     return;
   }
-  const UniqueFd fd(
-      detail::openat2_beneath(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
-  if (fd.fd < 0) return;  // not ours to judge
+  const UniqueFd fd(detail::openat2_beneath(dir_fd, name.c_str(),
+                                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (fd.fd < 0) return;                            // not ours to judge
   if (set_lock(fd.fd, F_WRLCK, 0, 0) != 0) return;  // being written
   if (names_file(dir_fd, name.c_str(), fd.fd)) (void)::unlinkat(dir_fd, name.c_str(), 0);
 }
@@ -149,10 +149,10 @@ void sweep_companions(int dir_fd, const std::string& base) {
   if (exists_in(dir_fd, base)) return;
   const std::string lock = base + "-lock";
   const std::string journal = base + "-journal";
-  const UniqueFd fd(
-      detail::openat2_beneath(dir_fd, lock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  const UniqueFd fd(detail::openat2_beneath(dir_fd, lock.c_str(),
+                                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
   if (fd.fd < 0) {
-    if (errno != ENOENT) return;  // not ours to judge
+    if (errno != ENOENT) return;                   // not ours to judge
     (void)::unlinkat(dir_fd, journal.c_str(), 0);  // a journal alone: nobody can hold it
     return;
   }
@@ -263,7 +263,8 @@ int FileWriter::link_hidden() noexcept {
     const std::string from = detail::fd_path(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = hidden_name();
-      if (host_calls().link(AT_FDCWD, from.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (host_calls().link(AT_FDCWD, from.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW) ==
+          0) {
         temp_name_ = name;
         return 0;
       }

@@ -85,8 +85,8 @@ int publish_spool_job(Job& job) {
   long n = highest_job(job.spool_folder);
   for (long tries = 0; tries < kLastJob; ++tries) {
     n = n >= kLastJob ? 1 : n + 1;
-    const int err = job.spool->place(job_name(n, job.job_extension), dos::FileWriter::Place::kCreate,
-                                     mode);
+    const int err =
+        job.spool->place(job_name(n, job.job_extension), dos::FileWriter::Place::kCreate, mode);
     if (err == 0 || job.spool->placed()) return err == 0 ? 0 : write_error(err);
     if (err != EEXIST) return write_error(err);
   }

@@ -126,7 +126,9 @@ std::vector<NamedDir> named_directories(const InstallLayout& l) {
 // file is there already, never a torn or leftover file.
 int write_host_file(const std::string& path, const std::string& bytes, std::string& error) {
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat old {};
   const bool had_file = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);

@@ -5,6 +5,7 @@
 // runs, permission bits, and the folder synced after every rename.
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "platform/btrieve/btrieve.h"
 #include "platform/dos/dos.h"
@@ -389,10 +388,10 @@ struct KillCase {
 // others, and once the next write to the folder has run nothing is left.
 TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
   const KillCase cases[] = {
-      {Way::kReplace, false}, {Way::kReplace, true}, {Way::kUpdate, false},
-      {Way::kUpdate, true},   {Way::kCreate, false}, {Way::kCreate, true},
-      {Way::kCreateOver, false}, {Way::kCreateOver, true},
-      {Way::kSpool, false},   {Way::kSpool, true},
+      {Way::kReplace, false},    {Way::kReplace, true},    {Way::kUpdate, false},
+      {Way::kUpdate, true},      {Way::kCreate, false},    {Way::kCreate, true},
+      {Way::kCreateOver, false}, {Way::kCreateOver, true}, {Way::kSpool, false},
+      {Way::kSpool, true},
   };
   for (const KillCase& c : cases) {
     int killed = 0;
@@ -464,10 +463,10 @@ TEST_F(Writer, AProgramKilledAtAnyStepLeavesTheOldOrTheNewFileAndNothingElse) {
       for (const std::string& n : all) EXPECT_TRUE(expected_name(c.way, n, all)) << n;
       if (c.way == Way::kSpool) {
         // The new job comes after the one the killed program may have made.
-        EXPECT_TRUE(fs::exists(data_ / (fs::exists(data_ / "J0000001.LP1") &&
-                                                read_host(data_ / "J0000001.LP1") == kNew
-                                            ? "J0000002.LP1"
-                                            : "J0000001.LP1")));
+        EXPECT_TRUE(fs::exists(
+            data_ / (fs::exists(data_ / "J0000001.LP1") && read_host(data_ / "J0000001.LP1") == kNew
+                         ? "J0000002.LP1"
+                         : "J0000001.LP1")));
       }
       bt::reset_all();
       if (finished) break;
@@ -492,10 +491,10 @@ struct StopCase {
 // writer's files alone, and when it goes on its file is whole and in place.
 TEST_F(Writer, TheSweepNeverTakesAFileAnotherWorkstationIsWriting) {
   const StopCase cases[] = {
-      {Way::kReplace, true, 3, ".tx-write-", 0600},    // named temporary, at its first write
-      {Way::kReplace, false, 5, ".tx-write-", 0660},   // unnamed, linked under a hidden name
-      {Way::kUpdate, true, 4, ".tx-write-", 0660},     // named temporary, at its sync
-      {Way::kCreate, false, 2, "NEW.BTV-lock", 0},     // a create under way (lock file held)
+      {Way::kReplace, true, 3, ".tx-write-", 0600},   // named temporary, at its first write
+      {Way::kReplace, false, 5, ".tx-write-", 0660},  // unnamed, linked under a hidden name
+      {Way::kUpdate, true, 4, ".tx-write-", 0660},    // named temporary, at its sync
+      {Way::kCreate, false, 2, "NEW.BTV-lock", 0},    // a create under way (lock file held)
       {Way::kSpool, true, 3, ".tx-write-", 0600},
   };
   for (const StopCase& c : cases) {
@@ -573,7 +572,8 @@ TEST_F(Writer, LeftoversOfKilledProgramsBlockNothingAndAreSwept) {
   write_host(data_ / "GONE.BTV-lock", "");
   write_host(data_ / "GONE.BTV-journal", "a journal of a file that is gone");
   ASSERT_EQ(write(Way::kCreate, "", "LIVE.BTV"), 0);
-  ASSERT_EQ(::link((data_ / "LIVE.BTV").c_str(), (data_ / (".tx-create-" + pid + "-0")).c_str()), 0);
+  ASSERT_EQ(::link((data_ / "LIVE.BTV").c_str(), (data_ / (".tx-create-" + pid + "-0")).c_str()),
+            0);
 
   EXPECT_EQ(write(Way::kSpool, "a job"), 0);
   EXPECT_EQ(read_host(data_ / "J0000001.LP1"), "a job");

@@ -49,8 +49,8 @@ TEST_F(PortsTest, ANewJobTakesTheNumberAfterTheHighest) {
   setenv("TXLPT1", ("spool:" + path("spool")).c_str(), 1);
   fs::create_directories(root_ / "spool");
   for (int n = 1; n <= 50; ++n) {
-    std::ofstream(root_ / "spool" / (".J" + std::to_string(::getpid()) + "-" + std::to_string(n) +
-                                     ".tmp"))
+    std::ofstream(root_ / "spool" /
+                  (".J" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp"))
         << "half a job";
   }
   std::ofstream(root_ / "spool/J0000007.CO1") << "old";
