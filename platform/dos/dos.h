@@ -180,12 +180,11 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 [[nodiscard]] int make_dir(std::string_view path) noexcept;
 // remove_dir: 0, 75 (not empty, or any drive's current directory), 76.
 [[nodiscard]] int remove_dir(std::string_view path) noexcept;
-// Replaces the whole content of path atomically: the bytes go to a
-// temporary host file in the same directory (a name DOS cannot see), which
-// is flushed and then renamed over path, so a crash never leaves a torn
-// file. A missing file is created (upper-case name); an existing one keeps
-// its permission bits and DOS attributes. 0, 61, 70 (read-only file, or
-// path is a directory), 76, 68, 71.
+// Replaces the whole content of path atomically, through the whole-file
+// writer (below): a crash never leaves a torn file or a temporary. A
+// missing file is created (upper-case name, new_file_mode()); an existing
+// one keeps its permission bits, group and DOS attributes. 0, 61, 70
+// (read-only file, or path is a directory), 76, 68, 71.
 [[nodiscard]] int replace_file(std::string_view path, std::string_view bytes) noexcept;
 // Size of a file: 0, 53, 76.
 [[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
@@ -243,10 +242,11 @@ bool is_open(int file_no) noexcept;
 [[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
 // Whole-file writes of a binary file open on a channel for writing, for
 // files that readers on other workstations read while they change: the
-// new content goes to a new host file beside the old one (a name DOS
-// cannot see), which gets the old file's DOS attributes, its permission
-// bits cut by mode_mask (0770 drops every right of others) and the
-// channel's share locks, is flushed and is renamed over the old one. No
+// new content goes to a new host file beside the old one, through the
+// whole-file writer (below), which gets the old file's DOS attributes and
+// group, its permission bits cut by mode_mask (0770 drops every right of
+// others) and the channel's share locks, is flushed and is renamed over
+// the old one, the folder synced after. No
 // reader and no crash ever meets a torn file; a reader that held the old
 // file open goes on reading the old content. The channel keeps its number
 // and moves onto the new file, its position at the end.
