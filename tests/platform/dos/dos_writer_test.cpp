@@ -623,6 +623,75 @@ TEST_F(Writer, ACompanionSomeoneHoldsIsNoLeftover) {
   for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// True once /proc/locks shows a lock request waiting on the inode.
+bool lock_waiting_on(ino_t ino) {
+  std::ifstream locks("/proc/locks");
+  const std::string tail = ":" + std::to_string(ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> ") != std::string::npos && line.find(tail) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A sweep takes the lock file of a file that is gone while holding the
+// create byte; a create of that file that waited for the byte meanwhile
+// then holds a lock file that no longer has the name, and must take the
+// one that has it: else its file would be made and opened with no lock
+// file in common with the other workstations.
+TEST_F(Writer, ACreateThatWaitedForASweepHoldsTheLockFileOfItsName) {
+  const fs::path lock = data_ / "GONE.BTV-lock";
+  write_host(lock, "the orphan");  // told from a lock file made afresh
+  struct stat before {};
+  ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+  int ready[2] = {-1, -1};
+  int go[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  // The sweep, stopped between its lock and its unlink.
+  const pid_t sweeper = ::fork();
+  if (sweeper == 0) {
+    const int fd = ::open(lock.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 4;
+    fl.l_len = 1;
+    const char ok = ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char c = 0;
+    (void)!::read(go[0], &c, 1);
+    ::unlink(lock.c_str());
+    std::_Exit(0);
+  }
+  ChildGuard sweep_guard{sweeper};
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  const pid_t creator = ::fork();
+  if (creator == 0) {
+    std::_Exit(write(Way::kCreate, "", "GONE.BTV") == 0 ? 0 : 1);
+  }
+  ChildGuard create_guard{creator};
+  // Until the create waits for the byte (a bounded wait for a state).
+  bool waiting = false;
+  for (int i = 0; i < 10000 && !waiting; ++i) {
+    waiting = lock_waiting_on(before.st_ino);
+    if (!waiting) ::usleep(1000);
+  }
+  ASSERT_TRUE(waiting);
+  (void)!::write(go[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
+  sweep_guard.pid = -1;
+  ASSERT_EQ(::waitpid(creator, &status, 0), creator);
+  create_guard.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(lock));  // the create held the lock file of that name
+  EXPECT_EQ(read_host(lock), "");
+  EXPECT_TRUE(whole_database("GONE.BTV"));
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
 // Files with taxpayer numbers or passwords are owner and group only; a
 // replace keeps the bits of the file it replaces, COPY its source's.
 TEST_F(Writer, NewFilesAreOwnerAndGroupOnlyAndReplacesKeepTheirBits) {
