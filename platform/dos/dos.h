@@ -219,7 +219,8 @@ int free_file() noexcept;
 
 // OPEN. rec_len: record length of a random file, buffer size of a
 // sequential one; <= 0 means the default (128). Output truncates; append,
-// random, binary and output create a missing file; input and a read-only
+// random, binary and output create a missing file (kNewFileMode less the
+// umask: a printed report holds taxpayer data); input and a read-only
 // access fail with 53 on a missing file. Results: 0, 52 (bad or busy
 // channel number), 53, 54 (bad mode), 55 (channel already open), 64, 67
 // (too many files), 68, 70 (sharing conflict, or read-only file opened
