@@ -76,9 +76,10 @@ long highest_job(const std::string& folder) {
 constexpr long kLastJob = 9999999;
 
 // Gives the finished job the number after the highest in the folder, so
-// job names sort in the order the jobs came. The link fails on a name
-// another process took first (two workstations spooling into one folder
-// never overwrite each other's jobs): the next number is tried then. Past
+// job names sort in the order the jobs came. The job takes a name only
+// while it is free (two workstations spooling into one folder never
+// overwrite each other's jobs): when another took it first, the next
+// number is tried. Past
 // the last number the free numbers from 1 up are used.
 int publish_spool_job(Job& job) {
   const unsigned mode = dos::new_file_mode();
