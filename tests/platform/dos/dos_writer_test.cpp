@@ -556,6 +556,33 @@ TEST_F(Writer, TheSweepNeverTakesAFileAnotherWorkstationIsWriting) {
   }
 }
 
+// A folder removed and made again while the program runs (another
+// workstation cleared it) is written into afresh: the new file is in the
+// folder that has the name, not lost with the removed one.
+TEST_F(Writer, AFolderRemovedAndMadeAgainIsWrittenAfresh) {
+  for (const Way way : {Way::kReplace, Way::kUpdate, Way::kCreate, Way::kSpool}) {
+    SCOPED_TRACE(way_name(way));
+    const std::string name = way == Way::kCreate ? "NEW.BTV" : "TARGET";
+    prepare(way);
+    ASSERT_EQ(write(way, kOld, name), 0);
+    bt::reset_all();
+    prepare(way);  // the folder removed and made again
+    ASSERT_EQ(write(way, kNew, name), 0);
+    switch (way) {
+      case Way::kCreate:
+        EXPECT_TRUE(whole_database(name));
+        break;
+      case Way::kSpool:
+        EXPECT_EQ(read_host(data_ / "J0000001.LP1"), kNew);
+        break;
+      default:
+        EXPECT_EQ(read_host(data_ / name), kNew);
+        break;
+    }
+    bt::reset_all();
+  }
+}
+
 // Leftovers of programs killed under the former naming (the spool's
 // ".J<pid>-<n>.tmp", a create's ".tx-create-<pid>-<n>", a replace's
 // ".tx-replace-<pid>-<n>", all with this process's number) block no print
