@@ -62,7 +62,7 @@ int take_open_locks(Handle& h, bool exclusive) noexcept {
   const std::string path = h.host_path + "-lock";
   // Only this layer makes the lock file: a link in its place was put there
   // by someone else and is never followed (it could lead off the drive).
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0 && h.read_only) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return h.read_only ? 0 : kPermissionError;  // read-only media: no locks to keep
   struct stat st {};
@@ -169,7 +169,7 @@ bool held_in_process(const Handle& h, int64_t id) noexcept {
 int hold_creates(const std::string& host_path, int& fd) noexcept {
   fd = -1;
   const std::string path = host_path + "-lock";
-  const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (lock_fd < 0) return kPermissionError;
   if (set_lock(lock_fd, F_WRLCK, kCreateByte, 1, true) != 0) {
     ::close(lock_fd);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/btrieve/btrieve_internal.h"
+#include "platform/dos/dos.h"
 
 namespace platform::btrieve::detail {
 namespace {
@@ -299,18 +300,6 @@ int on_busy(void* arg, int count) {
   return 1;
 }
 
-// Syncs the directory that holds path, so a rename into it survives a crash.
-void sync_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 // A read-only open cannot roll back the journal of a writer that died in
 // its transaction (SQLite answers READONLY_ROLLBACK). Where the file and
 // its directory can be written, a short writing connection does it, in
@@ -419,56 +408,92 @@ int status_from_sqlite(int sqlite_rc) noexcept {
 
 namespace {
 
-// Gives the complete file at temp the name host_path unless a file has
-// that name: 0, or -1 with errno (EEXIST when the name is taken). A hard
-// link where the file system has them (the caller then removes temp),
-// else a rename that refuses to replace.
-int take_free_name(const std::string& temp, const std::string& host_path) {
-  if (::link(temp.c_str(), host_path.c_str()) == 0) return 0;
-  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return -1;
-  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host_path.c_str(), RENAME_NOREPLACE);
+// The whole new file, built in memory: the image SQLite would write for
+// it. So a create writes like every other whole-file write, and no named
+// database is ever half made. 0 or the status.
+int database_image(const FileDef& def, std::string& image) {
+  sqlite3* db = nullptr;
+  int rc = status_from_sqlite(sqlite3_open_v2(
+      ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
+  if (rc == 0) rc = exec_sql(db, schema_sql(def));
+  if (rc == 0) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    if (bytes == nullptr || size <= 0) {
+      rc = kIoError;
+    } else {
+      image.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    }
+    sqlite3_free(bytes);
+  }
+  (void)sqlite3_close(db);
+  return rc;
+}
+
+// Before a file is replaced its journal is settled: a hot one (a writer
+// died in its transaction) is played back into the old file, so the old
+// file is whole until the new one takes its name; what SQLite leaves of it
+// then is no live journal, and is emptied, so that nothing of it can ever
+// be played into the new file (the journal goes once the rename is done).
+void settle_journal(const std::string& host_path) {
+  const std::string journal = host_path + "-journal";
+  struct stat st {};
+  if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) == SQLITE_OK) {
+    // The first read of a database plays its hot journal back.
+    (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  (void)sqlite3_close(db);
+  if (::lstat(journal.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    (void)::truncate(journal.c_str(), 0);
+  }
+}
+
+int status_from_errno(int err) {
+  return err == EEXIST                     ? kFileExists
+         : err == ENOSPC || err == EDQUOT  ? kDiskFull
+         : err == EACCES || err == EPERM   ? kPermissionError
+         : err == ENOENT || err == ENOTDIR ? kPermissionError
+                                           : kIoError;
 }
 
 }  // namespace
 
 int create_database(const std::string& host_path, const FileDef& def, bool replace) noexcept {
   try {
-    static unsigned counter = 0;
+    std::string image;
+    int rc = database_image(def, image);
+    if (rc != 0) return rc;
     const size_t slash = host_path.rfind('/');
-    // A dot-file: no DOS search sees it while it is being built.
-    const std::string temp = host_path.substr(0, slash + 1) + ".tx-create-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    sqlite3* db = nullptr;
-    int rc = status_from_sqlite(
-        sqlite3_open_v2(temp.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
-    if (rc == 0) rc = exec_sql(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL;");
-    if (rc == 0) rc = exec_sql(db, schema_sql(def));
-    const int closed = status_from_sqlite(sqlite3_close(db));
-    if (rc == 0) rc = closed;
-    // A journal left by the file being replaced must not be played back
-    // into the new one.
-    const std::string journal = host_path + "-journal";
-    if (rc == 0 && replace) (void)::unlink(journal.c_str());
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : host_path.substr(0, slash);
+    const std::string name = host_path.substr(slash == std::string::npos ? 0 : slash + 1);
+    // A replaced file keeps its permission bits and group; a new one is
+    // owner and group only (its records hold taxpayer numbers).
+    struct stat old {};
+    const bool had_file = replace && ::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (had_file) settle_journal(host_path);
+    platform::dos::FileWriter w;
+    int err = w.begin(dir, dir);
+    if (err == 0) err = w.write(image);
+    if (err == 0 && had_file) (void)::fchown(w.fd(), static_cast<uid_t>(-1), old.st_gid);
     // The old file stays whole until the complete new one takes its name.
-    // Without replace the name is taken by a link, which fails when another
-    // workstation's file has got it meanwhile: a rename would replace that
-    // file under the workstation already writing into it, and the journal
-    // is then its own, so it goes only once the name is the new file's.
-    if (rc == 0 && (replace ? std::rename(temp.c_str(), host_path.c_str())
-                            : take_free_name(temp, host_path)) != 0) {
-      rc = errno == EEXIST                       ? kFileExists
-           : errno == ENOSPC                     ? kDiskFull
-           : (errno == EACCES || errno == EPERM) ? kPermissionError
-                                                 : kIoError;
+    // Without replace the name is taken only when it is free: a file that
+    // another workstation made meanwhile is never replaced under it.
+    if (err == 0) {
+      err = w.place(name,
+                    replace ? platform::dos::FileWriter::Place::kReplace
+                            : platform::dos::FileWriter::Place::kCreate,
+                    had_file ? old.st_mode & 07777 : platform::dos::new_file_mode());
     }
-    if (rc == 0 && !replace) {
-      (void)::unlink(journal.c_str());
-      (void)::unlink(temp.c_str());
-    }
-    if (rc == 0) sync_directory(host_path);
-    if (rc != 0) (void)::unlink(temp.c_str());
-    return rc == kFileNotFound ? kPermissionError : rc;
+    // A journal beside the new file is no journal of it (the replaced
+    // file's, or one a file that is gone left): it goes once the name is
+    // the new file's, before any open is let in.
+    if (w.placed()) (void)::unlink((host_path + "-journal").c_str());
+    return err == 0 || w.placed() ? 0 : status_from_errno(err);
   } catch (...) {
     return kIoError;
   }
