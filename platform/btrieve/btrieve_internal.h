@@ -145,6 +145,7 @@ struct Handle {
   sqlite3* db = nullptr;
   int lock_fd = -1;        // "<host path>-lock", -1 without one
   bool can_queue = false;  // the lock file takes write locks: turns can be queued for
+  int db_fd = -1;          // the database, for a writer's wait on its readers (locks.cpp)
   bool in_turn = false;    // this open is inside a turn on the file, read or write (locks.cpp)
   bool turn_write = false;   // that turn is a writer's
   bool turn_locked = false;  // its locks are held on the lock file
@@ -203,8 +204,8 @@ void drop_lock_file(Handle& h, bool unlock) noexcept;
 // The turns on the file: every call that touches the database takes one
 // first. A writer's turn is its own, from before its write transaction to
 // after it, taken in order of arrival once the reads running have ended; a
-// read's turn is shared, taken at once while no writer has the turn, else
-// behind that writer. Both wait in the kernel, at most kTurnWaitMs (less on
+// read's turn holds nothing while no writer has the turn, else it queues
+// behind that writer and holds the turn shared until the read is done. Both wait in the kernel, at most kTurnWaitMs (less on
 // a file whose last wait ran out): 0, or 85. They set h.in_turn and
 // h.busy_until (the bounded SQLite wait of the call). Without a lock file
 // (or, for a writer, one that takes no write locks) there is no queue: the

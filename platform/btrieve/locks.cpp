@@ -6,12 +6,13 @@
 //
 // SQLite's own busy handler only polls: a process that writes in a loop
 // wins every race and shuts the others out, and readers that take and drop
-// SQLite's shared lock all the time keep a writer from its commit. So every
-// call that touches the database takes a turn here first, in the kernel: a
-// writer its write turn, in order of arrival; a read a shared one, at the
-// cost of three lock calls while no writer is about. SQLite itself then
-// waits only briefly (kBusyBudgetMs) for what is outside the queue
-// (another program's transaction).
+// SQLite's shared lock all the time keep a writer from its commit. So a
+// writer takes its turn here, in the kernel, in order of arrival, and then
+// waits, in the kernel too, for the reads already running to end; a read
+// first looks whether a writer has the turn (one lock call) and, if one
+// has, queues behind it. SQLite itself then waits only briefly
+// (kBusyBudgetMs) for what is outside the queue (another program's
+// transaction).
 //
 // No wait here is without a bound: a process stopped or hung in its turn
 // keeps the others waiting kTurnWaitMs, after which their calls answer 85.
@@ -39,21 +40,23 @@ namespace {
 //                   its transaction; read lock for reads queued behind it
 //   4               write lock: a create of the file is under way (the
 //                   creates queue here; byte 0 then keeps the opens out)
-//   5               read lock: a read is running; write lock: a writer in
-//                   its turn, waiting for the reads running to end, then
-//                   writing
 //   2^32 + id       write lock: the single-record lock of record id
 // The turnstile keeps the writers' queue fair: one who just had the turn
-// must pass it again, behind those already waiting there. A read looks at
-// byte 3 before it takes byte 5: Linux grants a new read lock while a write
-// lock waits, so readers that took byte 5 at will would keep a writer
-// waiting there for ever; seeing the turn taken, they queue for it instead.
+// must pass it again, behind those already waiting there. A writer waits
+// for the reads running on SQLite's own read-lock bytes of the database
+// (kSharedFirst), which every SQLite reader holds while it reads. Linux
+// grants a new read lock while a write lock waits, so readers that went on
+// at will would keep the writer waiting there for ever: they look at byte
+// 3 first and, seeing the turn taken, queue for it instead.
 constexpr off_t kOpenByte = 0;
 constexpr off_t kExclusiveByte = 1;
 constexpr off_t kTurnstileByte = 2;
 constexpr off_t kTurnByte = 3;
 constexpr off_t kCreateByte = 4;
-constexpr off_t kReadByte = 5;
+// SQLite's lock bytes in the database file: a reader holds a read lock on
+// one byte of this range while it reads, a writer the whole of it to commit.
+constexpr off_t kSharedFirst = 0x40000002;
+constexpr off_t kSharedBytes = 510;
 constexpr off_t kRecordBase = off_t{1} << 32;
 // A wait for a record lock while this process holds another lock ends
 // after this long: the two processes may be waiting for each other.
@@ -144,10 +147,10 @@ struct WakeTimer {
 thread_local WakeTimer t_timer;
 
 // Waits for the lock until until (monotonic ms) by short, growing pauses.
-int poll_lock(int fd, short type, off_t at, int64_t until) {
+int poll_lock(int fd, short type, off_t at, off_t len, int64_t until) {
   int64_t pause_us = 500;
   for (;;) {
-    const int rc = set_lock(fd, type, at, 1, false);
+    const int rc = set_lock(fd, type, at, len, false);
     if (rc != EAGAIN && rc != EACCES) return rc;
     if (now_ms() >= until) return EAGAIN;
     const struct timespec ts = {0, static_cast<long>(pause_us * 1000)};
@@ -156,13 +159,14 @@ int poll_lock(int fd, short type, off_t at, int64_t until) {
   }
 }
 
-// The lock on byte at, waited for in the kernel until until (monotonic
-// ms): 0, EAGAIN when the time ran out, or the errno of a failure.
-int wait_lock(int fd, short type, off_t at, int64_t until) {
-  int rc = set_lock(fd, type, at, 1, false);
+// The lock on [at, at + len), waited for in the kernel until until
+// (monotonic ms): 0, EAGAIN when the time ran out, or the errno of a
+// failure.
+int wait_lock(int fd, short type, off_t at, int64_t until, off_t len = 1) {
+  int rc = set_lock(fd, type, at, len, false);
   if (rc != EAGAIN && rc != EACCES) return rc;
   const int sig = wake_signal();
-  if (sig == 0 || !t_timer.ready(sig)) return poll_lock(fd, type, at, until);
+  if (sig == 0 || !t_timer.ready(sig)) return poll_lock(fd, type, at, len, until);
   sigset_t wake, old;
   sigemptyset(&wake);
   sigaddset(&wake, sig);
@@ -172,7 +176,7 @@ int wait_lock(int fd, short type, off_t at, int64_t until) {
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = at;
-  fl.l_len = 1;
+  fl.l_len = len;
   for (;;) {
     if (now_ms() >= until) {
       rc = EAGAIN;
@@ -252,9 +256,22 @@ int take_open_locks(Handle& h, bool exclusive) noexcept {
 
 namespace {
 
-// A writer's turn: the turnstile, the turn, then byte 5 once the reads
-// running have ended. 0, or the errno of the wait that failed (nothing is
-// then held).
+// Waits until no other process reads the database: a write lock on
+// SQLite's read-lock bytes, through a descriptor of the database kept for
+// this, given up at once (SQLite takes its own locks next). Without the
+// descriptor there is no wait: SQLite's bounded one is all.
+int wait_for_readers(Handle& h, int64_t until) {
+  if (h.db_fd < 0) {
+    h.db_fd = ::open(h.host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (h.db_fd < 0) return 0;
+  }
+  const int rc = wait_lock(h.db_fd, F_WRLCK, kSharedFirst, until, kSharedBytes);
+  if (rc == 0) (void)set_lock(h.db_fd, F_UNLCK, kSharedFirst, kSharedBytes, false);
+  return rc == EBADF || rc == EINVAL ? 0 : rc;
+}
+
+// A writer's turn: the turnstile, the turn, then the end of the reads
+// running. 0, or the errno of the wait that failed (nothing is then held).
 int take_write_turn(Handle& h) {
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until);
@@ -263,45 +280,45 @@ int take_write_turn(Handle& h) {
   (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc != 0) return rc;
   // From here on new reads queue behind this turn; those running end soon.
-  rc = wait_lock(h.lock_fd, F_WRLCK, kReadByte, until);
+  rc = wait_for_readers(h, until);
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
   return rc;
 }
 
-// Looks at the turn: true when a writer holds it.
+// True when a writer holds the turn (or the lock file cannot be asked).
 bool turn_taken(int fd) {
   struct flock fl {};
   fl.l_type = F_RDLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = kTurnByte;
   fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
 }
 
-// A read's turn: byte 5 shared, at once while no writer has the turn;
-// otherwise behind the writer, in the queue for a shared turn. 0, or the
-// errno of the wait that failed.
+// A read's turn: nothing to hold while no writer has the turn; otherwise
+// the turn shared, queued behind that writer through the turnstile (so a
+// writer that just had the turn cannot take it again first), and held
+// until the read is done. 0 with h.turn_locked set when the turn is held,
+// or the errno of the wait that failed.
 int take_read_turn(Handle& h) {
-  if (!turn_taken(h.lock_fd) && set_lock(h.lock_fd, F_RDLCK, kReadByte, 1, false) == 0) {
-    return 0;
-  }
-  const int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, turn_deadline(h));
+  if (!turn_taken(h.lock_fd)) return 0;
+  const int64_t until = turn_deadline(h);
+  int rc = h.can_queue ? wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until) : 0;
   if (rc != 0) return rc;
-  // No writer holds byte 5 without the turn, which this read now shares.
-  const int taken = set_lock(h.lock_fd, F_RDLCK, kReadByte, 1, false);
-  (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
-  return taken;
+  rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, until);
+  if (h.can_queue) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+  if (rc == 0) h.turn_locked = true;
+  return rc;
 }
 
 }  // namespace
 
 int begin_turn(Handle& h, bool write) noexcept {
-  int rc = 0;
   if (h.lock_fd >= 0 && (!write || h.can_queue)) {
-    rc = write ? take_write_turn(h) : take_read_turn(h);
-    note_wait(h, rc);
+    const int rc = write ? take_write_turn(h) : take_read_turn(h);
+    if (rc != 0 || is_stuck(h)) note_wait(h, rc);
     if (rc != 0) return kFileLocked;
-    h.turn_locked = true;
+    if (write) h.turn_locked = true;
   }
   h.in_turn = true;
   h.turn_write = write;
@@ -310,10 +327,7 @@ int begin_turn(Handle& h, bool write) noexcept {
 }
 
 void end_turn(Handle& h) noexcept {
-  if (h.turn_locked) {
-    (void)set_lock(h.lock_fd, F_UNLCK, kReadByte, 1, false);
-    if (h.turn_write) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
-  }
+  if (h.turn_locked) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
   h.in_turn = false;
   h.turn_write = false;
   h.turn_locked = false;
@@ -327,6 +341,8 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   if (unlock) (void)set_lock(h.lock_fd, F_UNLCK, 0, 0, false);
   ::close(h.lock_fd);
   h.lock_fd = -1;
+  if (h.db_fd >= 0) ::close(h.db_fd);
+  h.db_fd = -1;
   h.can_queue = false;
   h.in_turn = false;
   h.turn_write = false;
