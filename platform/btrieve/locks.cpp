@@ -34,8 +34,9 @@ namespace {
 //   OFFSET          LOCK
 //   0               read lock: the file is open here
 //   1               write lock: opened exclusive; read lock: any other open
-//   2               write lock: the turnstile, held by a writer from joining
-//                   the queue until its turn is granted
+//   2               the turnstile, held from joining the queue until the
+//                   turn is granted: write lock by a writer, read lock by
+//                   reads queued behind a writer
 //   3               the turn: write lock from a writer's turn to the end of
 //                   its transaction; read lock for reads queued behind it
 //   4               write lock: a create of the file is under way (the
@@ -296,17 +297,19 @@ bool turn_taken(int fd) {
 }
 
 // A read's turn: nothing to hold while no writer has the turn; otherwise
-// the turn shared, queued behind that writer through the turnstile (so a
-// writer that just had the turn cannot take it again first), and held
-// until the read is done. 0 with h.turn_locked set when the turn is held,
-// or the errno of the wait that failed.
+// the turn shared, queued behind that writer, and held until the read is
+// done. Queued readers hold the turnstile shared while they wait, so the
+// writer that just had the turn (or any later one) cannot take it again
+// before them; they do not queue one behind the other. 0 with
+// h.turn_locked set when the turn is held, or the errno of the wait that
+// failed.
 int take_read_turn(Handle& h) {
   if (!turn_taken(h.lock_fd)) return 0;
   const int64_t until = turn_deadline(h);
-  int rc = h.can_queue ? wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until) : 0;
+  int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
   rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, until);
-  if (h.can_queue) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+  (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;
   return rc;
 }
