@@ -34,11 +34,12 @@ namespace {
 //   OFFSET          LOCK
 //   0               read lock: the file is open here
 //   1               write lock: opened exclusive; read lock: any other open
-//   2               the turnstile, held from joining the queue until the
-//                   turn is granted: write lock by a writer, read lock by
-//                   reads queued behind a writer
+//   2               the turnstile: write lock by a writer from joining the
+//                   queue until its turn is granted; read lock by a read
+//                   queued behind a writer, until the read is done
 //   3               the turn: write lock from a writer's turn to the end of
-//                   its transaction; read lock for reads queued behind it
+//                   its transaction; read lock by a queued read, until it
+//                   is granted
 //   4               write lock: a create of the file is under way (the
 //                   creates queue here; byte 0 then keeps the opens out)
 //   2^32 + id       write lock: the single-record lock of record id
@@ -297,19 +298,20 @@ bool turn_taken(int fd) {
 }
 
 // A read's turn: nothing to hold while no writer has the turn; otherwise
-// the turn shared, queued behind that writer, and held until the read is
-// done. Queued readers hold the turnstile shared while they wait, so the
-// writer that just had the turn (or any later one) cannot take it again
-// before them; they do not queue one behind the other. 0 with
-// h.turn_locked set when the turn is held, or the errno of the wait that
-// failed.
+// the read queues behind that writer: the turnstile shared, so no writer
+// can join the queue before it (the one that just had the turn included),
+// then the turn shared, only until it is granted. The turnstile stays held
+// until the read is done: the next writer's wait for it is its wait for
+// this read. 0 with h.turn_locked set when the turnstile is held, or the
+// errno of the wait that failed.
 int take_read_turn(Handle& h) {
   if (!turn_taken(h.lock_fd)) return 0;
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
   rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, until);
-  (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+  if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;
   return rc;
 }
@@ -330,7 +332,9 @@ int begin_turn(Handle& h, bool write) noexcept {
 }
 
 void end_turn(Handle& h) noexcept {
-  if (h.turn_locked) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  if (h.turn_locked) {
+    (void)set_lock(h.lock_fd, F_UNLCK, h.turn_write ? kTurnByte : kTurnstileByte, 1, false);
+  }
   h.in_turn = false;
   h.turn_write = false;
   h.turn_locked = false;
