@@ -348,6 +348,9 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   if (unlock) (void)set_lock(h.lock_fd, F_UNLCK, 0, 0, false);
   ::close(h.lock_fd);
   h.lock_fd = -1;
+  // Closing a descriptor of the database drops every POSIX lock this
+  // process holds on it, SQLite's included; this runs between calls, when
+  // no statement of the process holds one.
   if (h.db_fd >= 0) ::close(h.db_fd);
   h.db_fd = -1;
   h.can_queue = false;
