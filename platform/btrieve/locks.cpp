@@ -297,15 +297,13 @@ bool turn_taken(int fd) {
   return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
 }
 
-// A read's turn: nothing to hold while no writer has the turn; otherwise
-// the read queues behind that writer: the turnstile shared, so no writer
-// can join the queue before it (the one that just had the turn included),
-// then the turn shared, only until it is granted. The turnstile stays held
-// until the read is done: the next writer's wait for it is its wait for
-// this read. 0 with h.turn_locked set when the turnstile is held, or the
-// errno of the wait that failed.
-int take_read_turn(Handle& h) {
-  if (!turn_taken(h.lock_fd)) return 0;
+// A read queued behind the writer that has the turn: the turnstile shared,
+// so no writer can join the queue before it (the one that just had the
+// turn included), then the turn shared, only until it is granted. The
+// turnstile stays held until the read is done: the next writer's wait for
+// it is its wait for this read. 0 with h.turn_locked set, or the errno of
+// the wait that failed.
+int queue_read(Handle& h) {
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
@@ -314,6 +312,12 @@ int take_read_turn(Handle& h) {
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;
   return rc;
+}
+
+// A read's turn: nothing to hold while no writer has the turn; otherwise
+// the read queues behind that writer.
+int take_read_turn(Handle& h) {
+  return turn_taken(h.lock_fd) ? queue_read(h) : 0;
 }
 
 }  // namespace
@@ -327,6 +331,17 @@ int begin_turn(Handle& h, bool write) noexcept {
   }
   h.in_turn = true;
   h.turn_write = write;
+  h.busy_until = now_ms() + kBusyBudgetMs;
+  return 0;
+}
+
+int queue_behind_writer(Handle& h) noexcept {
+  if (!h.in_turn || h.turn_write || h.turn_locked || h.lock_fd < 0 || !turn_taken(h.lock_fd)) {
+    return 1;
+  }
+  const int rc = queue_read(h);
+  if (rc != 0 || is_stuck(h)) note_wait(h, rc);
+  if (rc != 0) return kFileLocked;
   h.busy_until = now_ms() + kBusyBudgetMs;
   return 0;
 }

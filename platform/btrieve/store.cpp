@@ -281,11 +281,18 @@ int prepare(Handle& h, const std::string& sql, sqlite3_stmt*& st) {
   return rc == SQLITE_OK ? kIoError : status_from_sqlite(rc);
 }
 
-// SQLite's busy handler: waits, in short and growing pauses, until the
-// call's bounded wait (h.busy_until) has passed. Outside a turn nothing is
-// waited for: the caller then queues for its turn instead.
+// SQLite's busy handler. A read that meets a writer of the record manager
+// (one that took its turn just after the read looked) queues behind it in
+// the kernel and tries again once it is done; otherwise the call waits, in
+// short and growing pauses, until its bounded wait (h.busy_until) has
+// passed. Outside a turn nothing is waited for.
 int on_busy(void* arg, int count) {
-  const auto* h = static_cast<const Handle*>(arg);
+  auto* h = static_cast<Handle*>(arg);
+  if (h->in_turn && !h->turn_write) {
+    const int queued = queue_behind_writer(*h);
+    if (queued == 0) return 1;
+    if (queued != 1) return 0;
+  }
   const int64_t left = h->busy_until - now_ms();
   if (h->busy_until == 0 || left <= 0) return 0;
   const int64_t pause_us = std::min<int64_t>({int64_t{100} << std::min(count, 5), left * 1000});
