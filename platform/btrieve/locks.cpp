@@ -10,7 +10,8 @@
 // writer takes its turn here, in the kernel, in order of arrival, and then
 // waits, in the kernel too, for the reads already running to end; a read
 // first looks whether a writer has the turn (one lock call) and, if one
-// has, queues behind it. SQLite itself then waits only briefly
+// has, queues behind it (so does a read that looked just before a writer
+// took the turn, once SQLite finds the database busy). SQLite itself then waits only briefly
 // (kBusyBudgetMs) for what is outside the queue (another program's
 // transaction).
 //
@@ -56,7 +57,7 @@ constexpr off_t kTurnstileByte = 2;
 constexpr off_t kTurnByte = 3;
 constexpr off_t kCreateByte = 4;
 // SQLite's lock bytes in the database file: a reader holds a read lock on
-// one byte of this range while it reads, a writer the whole of it to commit.
+// this range while it reads, a writer a write lock to commit.
 constexpr off_t kSharedFirst = 0x40000002;
 constexpr off_t kSharedBytes = 510;
 constexpr off_t kRecordBase = off_t{1} << 32;
