@@ -27,17 +27,13 @@ constexpr int kSchemaVersion = 1;
 // The most keys a file can have (as the creation block allows).
 constexpr int kMaxKeys = 119;
 
-// Runs f (a SQLite call giving a result code) as a read. A database held
-// by a writer is not polled for: the read queues for its turn (a bounded
-// wait then) and runs once more. Inside a turn, f runs once.
+// Runs f (a SQLite call giving a result code) as a read: in a read's turn
+// of its own unless the call is in a turn already; SQLITE_BUSY when the
+// turn could not be had.
 template <class F>
 int as_read(Handle& h, F f) {
-  int rc = f();
-  if ((rc & 0xFF) != SQLITE_BUSY || h.in_turn || h.busy_until != 0) return rc;
-  begin_turn(h, false);
-  rc = f();
-  end_turn(h);
-  return rc;
+  const TurnScope turn(h, false);
+  return turn.status == 0 ? f() : SQLITE_BUSY;
 }
 
 std::string kcol(int k) {
@@ -287,11 +283,18 @@ int prepare(Handle& h, const std::string& sql, sqlite3_stmt*& st) {
   return rc == SQLITE_OK ? kIoError : status_from_sqlite(rc);
 }
 
-// SQLite's busy handler: waits, in short and growing pauses, until the
-// call's bounded wait (h.busy_until) has passed. Outside a turn nothing is
-// waited for: the caller then queues for its turn instead.
+// SQLite's busy handler. A read that meets a writer of the record manager
+// (one that took its turn just after the read looked) queues behind it in
+// the kernel and tries again once it is done; otherwise the call waits, in
+// short and growing pauses, until its bounded wait (h.busy_until) has
+// passed. Outside a turn nothing is waited for.
 int on_busy(void* arg, int count) {
-  const auto* h = static_cast<const Handle*>(arg);
+  auto* h = static_cast<Handle*>(arg);
+  if (h->in_turn && !h->turn_write) {
+    const int queued = queue_behind_writer(*h);
+    if (queued == 0) return 1;
+    if (queued != 1) return 0;
+  }
   const int64_t left = h->busy_until - now_ms();
   if (h->busy_until == 0 || left <= 0) return 0;
   const int64_t pause_us = std::min<int64_t>({int64_t{100} << std::min(count, 5), left * 1000});
@@ -300,29 +303,38 @@ int on_busy(void* arg, int count) {
   return 1;
 }
 
-// A read-only open cannot roll back the journal of a writer that died in
-// its transaction (SQLite answers READONLY_ROLLBACK). Where the file and
-// its directory can be written, a short writing connection does it, in
-// its turn like any writer. 0 when it was rolled back.
-int roll_back_hot_journal(Handle& h) {
+}  // namespace
+
+// A read-only connection cannot roll back the journal of a writer that
+// died in its transaction (SQLite answers READONLY_ROLLBACK). Where the
+// file and its directory can be written, a short writing connection does
+// it, in its turn like any writer.
+int roll_back_hot_journal(Handle& h) noexcept {
   const size_t slash = h.host_path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : h.host_path.substr(0, slash + 1);
   if (::access(h.host_path.c_str(), W_OK) != 0 || ::access(dir.c_str(), W_OK) != 0) {
     return kAccessDenied;
   }
+  const TurnScope turn(h, true);
+  if (turn.status != 0) return turn.status;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(h.host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  begin_turn(h, true);
   if (rc == SQLITE_OK) rc = sqlite3_busy_handler(db, on_busy, &h);
   // The first read of a database plays its hot journal back.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-  end_turn(h);
   const int closed = sqlite3_close(db);
   if (rc == SQLITE_OK) rc = closed;
   return status_from_sqlite(rc);
 }
+
+bool met_hot_journal(const Handle& h) noexcept {
+  return h.read_only && h.db != nullptr &&
+         sqlite3_extended_errcode(h.db) == SQLITE_READONLY_ROLLBACK;
+}
+
+namespace {
 
 // Opens h.db in the handle's mode with the settings of the open mode and
 // reads the definition: 0 or the status.
@@ -358,12 +370,7 @@ int64_t now_ms() noexcept {
 }
 
 int step_read(Handle& h, sqlite3_stmt* st) noexcept {
-  bool again = false;
-  return as_read(h, [&] {
-    if (again) sqlite3_reset(st);  // starts afresh; the bindings stay
-    again = true;
-    return sqlite3_step(st);
-  });
+  return as_read(h, [&] { return sqlite3_step(st); });
 }
 
 int bind_bytes(sqlite3_stmt* st, int index, const void* bytes, size_t len) noexcept {
@@ -501,10 +508,16 @@ int create_database(const std::string& host_path, const FileDef& def, bool repla
 
 int open_database(Handle& h, int mode) noexcept {
   try {
-    int rc = connect(h, mode);
+    // The open reads the definition in one read's turn: no statement
+    // of it is left on a row outside the turn.
+    const auto connect_in_turn = [&h, mode] {
+      const TurnScope turn(h, false);
+      return turn.status != 0 ? turn.status : connect(h, mode);
+    };
+    int rc = connect_in_turn();
     if (rc == kAccessDenied && h.read_only && roll_back_hot_journal(h) == 0) {
       (void)close_database(h);
-      rc = connect(h, mode);
+      rc = connect_in_turn();
     }
     if (rc != 0) {
       (void)close_database(h);
