@@ -118,6 +118,14 @@ bool dos_read_only(const std::string& dos_path) {
   return dos::get_attr(dos_path, attr) == 0 && (attr & dos::kAttrReadOnly) != 0;
 }
 
+// True when path names the file that fd holds.
+bool names_held(const std::string& path, int fd) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 bool is_regular(const std::string& host_path) {
   struct stat st {};
   return ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -187,6 +195,13 @@ int do_create(const uint8_t* data, uint16_t len, const std::string& key, int key
   if (const int why = refused(); why != 0) return why;
   int hold = -1;
   rc = hold_creates(r.host_path, hold);
+  // A folder's sweep takes away the lock file of a file that is gone, and
+  // a create may have waited for it meanwhile: then the hold is on a file
+  // no longer named, and the name's lock file is taken instead.
+  for (int again = 0; rc == 0 && again < 100 && !names_held(r.host_path + "-lock", hold); ++again) {
+    release_hold(hold);
+    rc = hold_creates(r.host_path, hold);
+  }
   if (rc == 0) rc = resolve_name(key, r);
   if (rc == 0) rc = refused();
   if (rc == 0) rc = hold_closed(hold);

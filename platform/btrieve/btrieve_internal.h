@@ -145,7 +145,10 @@ struct Handle {
   sqlite3* db = nullptr;
   int lock_fd = -1;        // "<host path>-lock", -1 without one
   bool can_queue = false;  // the lock file takes write locks: turns can be queued for
-  bool in_turn = false;    // this open holds its turn on the file (locks.cpp)
+  int db_fd = -1;          // the database, for a writer's wait on its readers (locks.cpp)
+  bool in_turn = false;    // this open is inside a turn on the file, read or write (locks.cpp)
+  bool turn_write = false;   // that turn is a writer's
+  bool turn_locked = false;  // its locks are held on the lock file
   int64_t busy_until = 0;  // SQLite's busy handler waits until then (ms, monotonic); 0: never
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;
@@ -174,9 +177,18 @@ int key_stmt(Handle& h, int key_no, int which, bool key_only, sqlite3_stmt*& st)
 int file_stmt(Handle& h, int which, sqlite3_stmt*& st) noexcept;
 int exec_simple(Handle& h, int which) noexcept;  // begin, commit, rollback
 int record_count(Handle& h, uint32_t& count) noexcept;
-// Steps st as a read: a database held by a writer is waited for in the
-// queue of turns (once, with a bounded wait), never by polling alone.
-// Returns SQLite's result; st stays as sqlite3_step left it.
+// A read-only open that met the journal of a writer that died in its
+// transaction (the read answered 46): where the file can be written, a
+// short writing connection plays the journal back, in a writer's turn.
+// 0 when it did.
+int roll_back_hot_journal(Handle& h) noexcept;
+// True when the last failure of h.db was a hot journal that a read-only
+// connection cannot play back.
+bool met_hot_journal(const Handle& h) noexcept;
+
+// Steps st as a read, in a read's turn of its own unless the call is in a
+// turn already. Returns SQLite's result (SQLITE_BUSY when the turn could
+// not be had); st stays as sqlite3_step left it.
 int step_read(Handle& h, sqlite3_stmt* st) noexcept;
 // Binds bytes (or an integer) to parameter index of st; the status.
 int bind_bytes(sqlite3_stmt* st, int index, const void* bytes, size_t len) noexcept;
@@ -189,13 +201,41 @@ inline constexpr int64_t kBusyBudgetMs = 10;
 // locks.cpp. Open-file locks: 0 or 85 (12/94 when the lock file cannot be had).
 int take_open_locks(Handle& h, bool exclusive) noexcept;
 void drop_lock_file(Handle& h, bool unlock) noexcept;
-// The queue of turns on the file: a writer takes its turn before its write
-// transaction, a reader that met a writer before it reads again. Waits in
-// the kernel, in order of arrival; sets h.in_turn and h.busy_until (the
-// bounded SQLite wait of the call). Without a lock file that takes write
-// locks there is no queue: the bounded wait is all.
-void begin_turn(Handle& h, bool write) noexcept;
+// The turns on the file: every call that touches the database takes one
+// first. A writer's turn is its own, from before its write transaction to
+// after it, taken in order of arrival once the reads running have ended; a
+// read's turn holds nothing while no writer has the turn, else it queues
+// behind that writer and holds the turn shared until the read is done. Both wait in the kernel, at most kTurnWaitMs (less on
+// a file whose last wait ran out): 0, or 85. They set h.in_turn and
+// h.busy_until (the bounded SQLite wait of the call). Without a lock file
+// (or, for a writer, one that takes no write locks) there is no queue: the
+// bounded SQLite wait is all. Never called inside a turn.
+int begin_turn(Handle& h, bool write) noexcept;
 void end_turn(Handle& h) noexcept;
+// A read that met a busy database although no writer had the turn when it
+// began: the writer took it meanwhile. The read then queues behind it as
+// if it had found it: 0 once that writer is done (the read tries again at
+// once), 1 when no writer of the record manager has the turn (the busy
+// handler's bounded wait is all), 85 when the wait ran out.
+int queue_behind_writer(Handle& h) noexcept;
+// A turn for a scope, unless the call is inside one already; status is
+// begin_turn's.
+struct TurnScope {
+  Handle& h;
+  bool taken = false;
+  int status = 0;
+  TurnScope(Handle& handle, bool write) : h(handle) {
+    if (!h.in_turn) {
+      status = begin_turn(h, write);
+      taken = status == 0;
+    }
+  }
+  TurnScope(const TurnScope&) = delete;
+  TurnScope& operator=(const TurnScope&) = delete;
+  ~TurnScope() {
+    if (taken) end_turn(h);
+  }
+};
 // Single-record locks. No wait: 0, or 84 when another open holds it. With
 // wait: the lock, waited for; bounded (then 84) while this process holds
 // any other record lock, since the holder might be waiting for that one.
@@ -209,7 +249,8 @@ bool held_in_process(const Handle& h, int64_t id) noexcept;
 // 0, or 85 while any open anywhere (this process too) has the file. An
 // open that came between a mere probe and the rename would go on writing
 // to the file that was replaced, and lose all it wrote. 94 when the lock
-// file cannot be had. release_hold gives both up.
+// file cannot be had, 85 when another create keeps the name past
+// kTurnWaitMs. release_hold gives both up.
 int hold_creates(const std::string& host_path, int& fd) noexcept;
 int hold_closed(int fd) noexcept;
 void release_hold(int fd) noexcept;

@@ -5,11 +5,21 @@
 // database. platform/dos probes byte 0 before it deletes the file.
 //
 // SQLite's own busy handler only polls: a process that writes in a loop
-// wins every race and shuts the others out. So writers queue for their
-// turn here, in the kernel, and so do readers that met a writer; SQLite
-// itself then waits only briefly (kBusyBudgetMs) for what is outside the
-// queue (another program's transaction, a reader between two steps).
+// wins every race and shuts the others out, and readers that take and drop
+// SQLite's shared lock all the time keep a writer from its commit. So a
+// writer takes its turn here, in the kernel, in order of arrival, and then
+// waits, in the kernel too, for the reads already running to end; a read
+// first looks whether a writer has the turn (one lock call) and, if one
+// has, queues behind it (so does a read that looked just before a writer
+// took the turn, once SQLite finds the database busy). SQLite itself then waits only briefly
+// (kBusyBudgetMs) for what is outside the queue (another program's
+// transaction).
+//
+// No wait here is without a bound: a process stopped or hung in its turn
+// keeps the others waiting kTurnWaitMs, after which their calls answer 85.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,24 +35,44 @@ namespace {
 //   OFFSET          LOCK
 //   0               read lock: the file is open here
 //   1               write lock: opened exclusive; read lock: any other open
-//   2               write lock: the turnstile, held from joining the queue
-//                   until the turn is granted
-//   3               the turn: write lock for a write transaction, read
-//                   lock for reads that met a writer
+//   2               the turnstile: write lock by a writer from joining the
+//                   queue until its turn is granted; read lock by a read
+//                   queued behind a writer, until the read is done
+//   3               the turn: write lock from a writer's turn to the end of
+//                   its transaction; read lock by a queued read, until it
+//                   is granted
 //   4               write lock: a create of the file is under way (the
 //                   creates queue here; byte 0 then keeps the opens out)
 //   2^32 + id       write lock: the single-record lock of record id
-// The turnstile keeps the queue fair: one who just had the turn must pass
-// it again, behind those already waiting there, before the next turn.
+// The turnstile keeps the writers' queue fair: one who just had the turn
+// must pass it again, behind those already waiting there. A writer waits
+// for the reads running on SQLite's own read-lock bytes of the database
+// (kSharedFirst), which every SQLite reader holds while it reads. Linux
+// grants a new read lock while a write lock waits, so readers that went on
+// at will would keep the writer waiting there for ever: they look at byte
+// 3 first and, seeing the turn taken, queue for it instead.
 constexpr off_t kOpenByte = 0;
 constexpr off_t kExclusiveByte = 1;
 constexpr off_t kTurnstileByte = 2;
 constexpr off_t kTurnByte = 3;
 constexpr off_t kCreateByte = 4;
+// SQLite's lock bytes in the database file: a reader holds a read lock on
+// this range while it reads, a writer a write lock to commit.
+constexpr off_t kSharedFirst = 0x40000002;
+constexpr off_t kSharedBytes = 510;
 constexpr off_t kRecordBase = off_t{1} << 32;
 // A wait for a record lock while this process holds another lock ends
 // after this long: the two processes may be waiting for each other.
 constexpr int64_t kHeldWaitMs = 2000;
+// The longest wait for a turn, or for another create of the same name.
+constexpr int64_t kTurnWaitMs = 2000;
+// Once a wait on a file has run out, further waits on it last this long
+// until one is granted: the wrapper's hundred repeats of a call that found
+// the file held cost kTurnWaitMs once, not a hundred times.
+constexpr int64_t kStuckWaitMs = 50;
+// A bounded wait is woken this often after its deadline, in case the first
+// wake-up came just before the wait began.
+constexpr long kWakeRepeatNs = 5 * 1000 * 1000;
 
 int set_lock(int fd, short type, off_t start, off_t len, bool wait) {
   struct flock fl {};
@@ -56,13 +86,159 @@ int set_lock(int fd, short type, off_t start, off_t len, bool wait) {
   }
 }
 
+// ------------------------------------------------------- bounded waits
+// A blocking lock wait is ended at its deadline by a signal from a timer
+// of the waiting thread: a real-time signal, whose handler does nothing
+// and is installed without SA_RESTART, so the wait returns EINTR. The
+// signal is taken only while nobody else has claimed it; SIGALRM stays the
+// program's. Without it, a wait polls in short, growing pauses.
+void on_wake(int) {}
+
+int claim_wake_signal() {
+  const int sig = SIGRTMIN + 6;
+  if (sig > SIGRTMAX) return 0;
+  struct sigaction old {};
+  if (::sigaction(sig, nullptr, &old) != 0) return 0;
+  if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == on_wake) return sig;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return 0;
+  struct sigaction sa {};
+  sa.sa_handler = on_wake;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: the blocked fcntl must return
+  return ::sigaction(sig, &sa, nullptr) == 0 ? sig : 0;
+}
+
+int wake_signal() {
+  static const int sig = claim_wake_signal();
+  return sig;
+}
+
+// The timer of this thread; made again in a forked child (timers are not
+// inherited).
+struct WakeTimer {
+  timer_t id{};
+  pid_t pid = 0;
+  WakeTimer() = default;
+  WakeTimer(const WakeTimer&) = delete;
+  WakeTimer& operator=(const WakeTimer&) = delete;
+  ~WakeTimer() {
+    if (pid != 0 && pid == ::getpid()) (void)::timer_delete(id);
+  }
+  bool ready(int sig) {
+    const pid_t me = ::getpid();
+    if (pid == me) return true;
+    struct sigevent ev {};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = sig;
+    ev._sigev_un._tid = ::gettid();
+    if (::timer_create(CLOCK_MONOTONIC, &ev, &id) != 0) return false;
+    pid = me;
+    return true;
+  }
+  // Fires at until (monotonic ms), then every kWakeRepeatNs; 0 disarms.
+  void arm(int64_t until) {
+    struct itimerspec its {};
+    if (until != 0) {
+      its.it_value.tv_sec = static_cast<time_t>(until / 1000);
+      its.it_value.tv_nsec = static_cast<long>(until % 1000) * 1000000;
+      its.it_interval.tv_nsec = kWakeRepeatNs;
+    }
+    (void)::timer_settime(id, until != 0 ? TIMER_ABSTIME : 0, &its, nullptr);
+  }
+};
+
+thread_local WakeTimer t_timer;
+
+// Waits for the lock until until (monotonic ms) by short, growing pauses.
+int poll_lock(int fd, short type, off_t at, off_t len, int64_t until) {
+  int64_t pause_us = 500;
+  for (;;) {
+    const int rc = set_lock(fd, type, at, len, false);
+    if (rc != EAGAIN && rc != EACCES) return rc;
+    if (now_ms() >= until) return EAGAIN;
+    const struct timespec ts = {0, static_cast<long>(pause_us * 1000)};
+    ::nanosleep(&ts, nullptr);
+    if (pause_us < 20000) pause_us *= 2;
+  }
+}
+
+// The lock on [at, at + len), waited for in the kernel until until
+// (monotonic ms): 0, EAGAIN when the time ran out, or the errno of a
+// failure.
+int wait_lock(int fd, short type, off_t at, int64_t until, off_t len = 1) {
+  int rc = set_lock(fd, type, at, len, false);
+  if (rc != EAGAIN && rc != EACCES) return rc;
+  const int sig = wake_signal();
+  if (sig == 0 || !t_timer.ready(sig)) return poll_lock(fd, type, at, len, until);
+  sigset_t wake, old;
+  sigemptyset(&wake);
+  sigaddset(&wake, sig);
+  (void)::pthread_sigmask(SIG_UNBLOCK, &wake, &old);
+  t_timer.arm(until);
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = len;
+  for (;;) {
+    if (now_ms() >= until) {
+      rc = EAGAIN;
+      break;
+    }
+    if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0) {
+      rc = 0;
+      break;
+    }
+    if (errno != EINTR) {
+      rc = errno;
+      break;
+    }
+  }
+  t_timer.arm(0);
+  if (sigismember(&old, sig) == 1) {
+    // Blocked by the thread before: a wake-up still pending is taken here,
+    // not left to interrupt the program later.
+    const struct timespec none = {0, 0};
+    while (::sigtimedwait(&wake, nullptr, &none) == sig) {
+    }
+  }
+  (void)::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return rc;
+}
+
+// The file whose last wait ran out (see kStuckWaitMs).
+struct Stuck {
+  bool set = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+Stuck g_stuck;
+
+bool is_stuck(const Handle& h) {
+  return g_stuck.set && g_stuck.dev == h.lock_dev && g_stuck.ino == h.lock_ino;
+}
+
+// The deadline of a wait for a turn on h's file that begins now.
+int64_t turn_deadline(const Handle& h) {
+  return now_ms() + (is_stuck(h) ? kStuckWaitMs : kTurnWaitMs);
+}
+
+// Notes how a wait on h's file ended: 0 granted, else ran out.
+void note_wait(const Handle& h, int rc) {
+  if (rc == 0) {
+    if (is_stuck(h)) g_stuck.set = false;
+  } else {
+    g_stuck = {true, h.lock_dev, h.lock_ino};
+  }
+}
+
 }  // namespace
 
 int take_open_locks(Handle& h, bool exclusive) noexcept {
   const std::string path = h.host_path + "-lock";
   // Only this layer makes the lock file: a link in its place was put there
   // by someone else and is never followed (it could lead off the drive).
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (fd < 0 && h.read_only) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return h.read_only ? 0 : kPermissionError;  // read-only media: no locks to keep
   struct stat st {};
@@ -81,17 +257,103 @@ int take_open_locks(Handle& h, bool exclusive) noexcept {
   return 0;
 }
 
-void begin_turn(Handle& h, bool write) noexcept {
-  if (h.can_queue && !h.in_turn && set_lock(h.lock_fd, F_WRLCK, kTurnstileByte, 1, true) == 0) {
-    h.in_turn = set_lock(h.lock_fd, write ? F_WRLCK : F_RDLCK, kTurnByte, 1, true) == 0;
-    (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+namespace {
+
+// Waits until no other process reads the database: a write lock on
+// SQLite's read-lock bytes, through a descriptor of the database kept for
+// this, given up at once (SQLite takes its own locks next). Without the
+// descriptor there is no wait: SQLite's bounded one is all.
+int wait_for_readers(Handle& h, int64_t until) {
+  if (h.db_fd < 0) {
+    h.db_fd = ::open(h.host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (h.db_fd < 0) return 0;
   }
+  const int rc = wait_lock(h.db_fd, F_WRLCK, kSharedFirst, until, kSharedBytes);
+  if (rc == 0) (void)set_lock(h.db_fd, F_UNLCK, kSharedFirst, kSharedBytes, false);
+  return rc == EBADF || rc == EINVAL ? 0 : rc;
+}
+
+// A writer's turn: the turnstile, the turn, then the end of the reads
+// running. 0, or the errno of the wait that failed (nothing is then held).
+int take_write_turn(Handle& h) {
+  const int64_t until = turn_deadline(h);
+  int rc = wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until);
+  if (rc != 0) return rc;
+  rc = wait_lock(h.lock_fd, F_WRLCK, kTurnByte, until);
+  (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+  if (rc != 0) return rc;
+  // From here on new reads queue behind this turn; those running end soon.
+  rc = wait_for_readers(h, until);
+  if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  return rc;
+}
+
+// True when a writer holds the turn (or the lock file cannot be asked).
+bool turn_taken(int fd) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kTurnByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+// A read queued behind the writer that has the turn: the turnstile shared,
+// so no writer can join the queue before it (the one that just had the
+// turn included), then the turn shared, only until it is granted. The
+// turnstile stays held until the read is done: the next writer's wait for
+// it is its wait for this read. 0 with h.turn_locked set, or the errno of
+// the wait that failed.
+int queue_read(Handle& h) {
+  const int64_t until = turn_deadline(h);
+  int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
+  if (rc != 0) return rc;
+  rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, until);
+  if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+  if (rc == 0) h.turn_locked = true;
+  return rc;
+}
+
+// A read's turn: nothing to hold while no writer has the turn; otherwise
+// the read queues behind that writer.
+int take_read_turn(Handle& h) {
+  return turn_taken(h.lock_fd) ? queue_read(h) : 0;
+}
+
+}  // namespace
+
+int begin_turn(Handle& h, bool write) noexcept {
+  if (h.lock_fd >= 0 && (!write || h.can_queue)) {
+    const int rc = write ? take_write_turn(h) : take_read_turn(h);
+    if (rc != 0 || is_stuck(h)) note_wait(h, rc);
+    if (rc != 0) return kFileLocked;
+    if (write) h.turn_locked = true;
+  }
+  h.in_turn = true;
+  h.turn_write = write;
   h.busy_until = now_ms() + kBusyBudgetMs;
+  return 0;
+}
+
+int queue_behind_writer(Handle& h) noexcept {
+  if (!h.in_turn || h.turn_write || h.turn_locked || h.lock_fd < 0 || !turn_taken(h.lock_fd)) {
+    return 1;
+  }
+  const int rc = queue_read(h);
+  if (rc != 0 || is_stuck(h)) note_wait(h, rc);
+  if (rc != 0) return kFileLocked;
+  h.busy_until = now_ms() + kBusyBudgetMs;
+  return 0;
 }
 
 void end_turn(Handle& h) noexcept {
-  if (h.in_turn) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  if (h.turn_locked) {
+    (void)set_lock(h.lock_fd, F_UNLCK, h.turn_write ? kTurnByte : kTurnstileByte, 1, false);
+  }
   h.in_turn = false;
+  h.turn_write = false;
+  h.turn_locked = false;
   h.busy_until = 0;
 }
 
@@ -102,8 +364,15 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   if (unlock) (void)set_lock(h.lock_fd, F_UNLCK, 0, 0, false);
   ::close(h.lock_fd);
   h.lock_fd = -1;
+  // Closing a descriptor of the database drops every POSIX lock this
+  // process holds on it, SQLite's included; this runs between calls, when
+  // no statement of the process holds one.
+  if (h.db_fd >= 0) ::close(h.db_fd);
+  h.db_fd = -1;
   h.can_queue = false;
   h.in_turn = false;
+  h.turn_write = false;
+  h.turn_locked = false;
   h.locked_id = 0;
 }
 
@@ -117,20 +386,6 @@ bool holds_record_lock() {
   return false;
 }
 
-// Tries for the lock until kHeldWaitMs have passed: 0, or the errno.
-int lock_bounded(int fd, off_t at) {
-  const int64_t until = now_ms() + kHeldWaitMs;
-  int64_t pause_us = 500;
-  for (;;) {
-    const int rc = set_lock(fd, F_WRLCK, at, 1, false);
-    if (rc != EAGAIN && rc != EACCES) return rc;
-    if (now_ms() >= until) return rc;
-    const struct timespec ts = {0, static_cast<long>(pause_us * 1000)};
-    ::nanosleep(&ts, nullptr);
-    if (pause_us < 20000) pause_us *= 2;
-  }
-}
-
 }  // namespace
 
 int lock_record(Handle& h, int64_t id, bool wait) noexcept {
@@ -142,7 +397,7 @@ int lock_record(Handle& h, int64_t id, bool wait) noexcept {
   } else if (holds_record_lock()) {
     // OFD locks have no deadlock detection: a wait while holding a lock
     // could wait for ever on a process that waits for this one.
-    rc = lock_bounded(h.lock_fd, at);
+    rc = wait_lock(h.lock_fd, F_WRLCK, at, now_ms() + kHeldWaitMs);
   } else {
     // Holding no lock, this process is in no cycle: it waits its turn.
     rc = set_lock(h.lock_fd, F_WRLCK, at, 1, true);
@@ -169,11 +424,12 @@ bool held_in_process(const Handle& h, int64_t id) noexcept {
 int hold_creates(const std::string& host_path, int& fd) noexcept {
   fd = -1;
   const std::string path = host_path + "-lock";
-  const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int lock_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
   if (lock_fd < 0) return kPermissionError;
-  if (set_lock(lock_fd, F_WRLCK, kCreateByte, 1, true) != 0) {
+  const int rc = wait_lock(lock_fd, F_WRLCK, kCreateByte, now_ms() + kTurnWaitMs);
+  if (rc != 0) {
     ::close(lock_fd);
-    return kPermissionError;
+    return rc == EAGAIN ? kFileLocked : kPermissionError;
   }
   fd = lock_fd;
   return 0;

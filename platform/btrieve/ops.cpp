@@ -55,7 +55,14 @@ int run_read(Call& c, sqlite3_stmt* st, int not_found) {
       if (old != 0) unlock_record(h, old);
       old = 0;
       h.locked_id = 0;
+      // Nor is the read's turn kept while waiting: the holder of the
+      // record may need a writer's turn to let it go.
+      end_turn(h);
       rc = lock_record(h, id, true);
+      if (const int turn = begin_turn(h, false); turn != 0 && rc == 0) {
+        unlock_record(h, id);
+        rc = turn;
+      }
     }
     if (rc != 0) break;
     got = id;
@@ -155,10 +162,25 @@ void release_after_write(Handle& h, int64_t id, bool temp, bool done) {
   }
 }
 
-}  // namespace
+// Runs the read operation op in a read's turn. A read-only open that meets
+// the journal of a writer that died in its transaction plays it back where
+// the file can be written, and reads again; where it cannot, 46 stays.
+template <class Op>
+int reading(Call& c, Op op) {
+  Handle& h = *c.h;
+  int rc = 0;
+  {
+    const TurnScope turn(h, false);
+    rc = turn.status != 0 ? turn.status : op(c);
+  }
+  if (rc == kAccessDenied && met_hot_journal(h) && roll_back_hot_journal(h) == 0) {
+    const TurnScope turn(h, false);
+    rc = turn.status != 0 ? turn.status : op(c);
+  }
+  return rc;
+}
 
-// ------------------------------------------------------------------ gets
-int op_get(Call& c) noexcept {
+int get_in_turn(Call& c) {
   Handle& h = *c.h;
   if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
   const KeyDef& kd = h.def.keys[static_cast<size_t>(c.key_no)];
@@ -196,7 +218,7 @@ int op_get(Call& c) noexcept {
   return rc != 0 ? rc : deliver(c, st, false);
 }
 
-int op_step_next(Call& c) noexcept {
+int step_next_in_turn(Call& c) {
   Handle& h = *c.h;
   sqlite3_stmt* st = nullptr;
   int rc = file_stmt(h, kStStepNext, st);
@@ -204,6 +226,30 @@ int op_step_next(Call& c) noexcept {
   if (rc == 0) rc = bind_id(st, 1, h.pos.valid ? h.pos.id : 0);
   if (rc == 0) rc = run_read(c, st, kEndOfFile);
   return rc != 0 ? rc : deliver(c, st, true);
+}
+
+int get_direct_in_turn(Call& c) {
+  Handle& h = *c.h;
+  if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
+  if (c.key->size() < h.def.keys[static_cast<size_t>(c.key_no)].length) return kKeyBufferTooShort;
+  if (c.data == nullptr || *c.data_len < 4) return kDataBufferTooShort;
+  const int64_t id = static_cast<int64_t>(static_cast<uint32_t>(read_int_le(c.data, 4)));
+  sqlite3_stmt* st = nullptr;
+  int rc = key_stmt(h, c.key_no, kStDirect, false, st);
+  if (rc == 0) rc = bind_id(st, 1, id);
+  if (rc == 0) rc = run_read(c, st, kInvalidRecordAddress);
+  return rc != 0 ? rc : deliver(c, st, false);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ gets
+int op_get(Call& c) noexcept {
+  return reading(c, get_in_turn);
+}
+
+int op_step_next(Call& c) noexcept {
+  return reading(c, step_next_in_turn);
 }
 
 // Unlock: gives up the single-record lock of this open; 81 when it holds
@@ -229,29 +275,11 @@ int op_get_position(Call& c) noexcept {
 // Get direct: the record at the address in the first 4 bytes of the data
 // buffer, positioned on key key_no.
 int op_get_direct(Call& c) noexcept {
-  Handle& h = *c.h;
-  if (!valid_key(h, c.key_no)) return kInvalidKeyNumber;
-  if (c.key->size() < h.def.keys[static_cast<size_t>(c.key_no)].length) return kKeyBufferTooShort;
-  if (c.data == nullptr || *c.data_len < 4) return kDataBufferTooShort;
-  const int64_t id = static_cast<int64_t>(static_cast<uint32_t>(read_int_le(c.data, 4)));
-  sqlite3_stmt* st = nullptr;
-  int rc = key_stmt(h, c.key_no, kStDirect, false, st);
-  if (rc == 0) rc = bind_id(st, 1, id);
-  if (rc == 0) rc = run_read(c, st, kInvalidRecordAddress);
-  return rc != 0 ? rc : deliver(c, st, false);
+  return reading(c, get_direct_in_turn);
 }
 
 // ----------------------------------------------------------------- writes
 namespace {
-
-// A write's turn on the file, from before its transaction to after it.
-struct Turn {
-  Handle& h;
-  explicit Turn(Handle& handle) : h(handle) { begin_turn(h, true); }
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-  ~Turn() { end_turn(h); }
-};
 
 // Auto-increment keys whose value is 0 get the highest value + 1, written
 // into h.record. Needs the write transaction to be open already.
@@ -377,13 +405,18 @@ int op_insert(Call& c) noexcept {
     const bool auto_increment = needs_auto_increment(h);
     int64_t id = 0;
     {
-      const Turn turn(h);
-      rc = auto_increment ? exec_simple(h, kStBegin) : 0;
-      const bool began = auto_increment && rc == 0;
-      if (began) rc = fill_auto_increment(h);
-      if (rc == 0) rc = write_row(h, st, reinterpret_cast<const uint8_t*>(h.record.data()), len, 0);
-      id = sqlite3_last_insert_rowid(h.db);
-      rc = finish(h, began, rc);
+      // A write's turn, from before its transaction to after it.
+      const TurnScope turn(h, true);
+      rc = turn.status;
+      if (rc == 0) {
+        rc = auto_increment ? exec_simple(h, kStBegin) : 0;
+        const bool began = auto_increment && rc == 0;
+        if (began) rc = fill_auto_increment(h);
+        if (rc == 0)
+          rc = write_row(h, st, reinterpret_cast<const uint8_t*>(h.record.data()), len, 0);
+        id = sqlite3_last_insert_rowid(h.db);
+        rc = finish(h, began, rc);
+      }
     }
     if (rc != 0) return rc;
     // The auto-increment values go back into the caller's record.
@@ -409,8 +442,9 @@ int op_update(Call& c) noexcept {
   rc = guard_record(h, id, temp);
   if (rc != 0) return rc;
   {
-    const Turn turn(h);
-    rc = exec_simple(h, kStBegin);
+    const TurnScope turn(h, true);
+    rc = turn.status;
+    if (rc == 0) rc = exec_simple(h, kStBegin);
     const bool began = rc == 0;
     if (rc == 0) rc = check_fixed_keys(h, id, c.data);
     sqlite3_stmt* st = nullptr;
@@ -437,10 +471,11 @@ int op_delete(Call& c) noexcept {
   int rc = guard_record(h, id, temp);
   if (rc != 0) return rc;
   try {
-    const Turn turn(h);
+    const TurnScope turn(h, true);
+    rc = turn.status;
     // Next and previous continue from the deleted record's place on the
     // key named here.
-    if (!h.def.keys.empty() && h.pos.key_no != c.key_no) {
+    if (rc == 0 && !h.def.keys.empty() && h.pos.key_no != c.key_no) {
       rc = key_of_record(h, id, c.key_no, h.scratch_key);
       if (rc == 0) h.pos.key = h.scratch_key;
     }
@@ -477,7 +512,7 @@ int op_delete(Call& c) noexcept {
 int op_stat(Call& c) noexcept {
   Handle& h = *c.h;
   uint32_t count = 0;
-  int rc = record_count(h, count);
+  int rc = reading(c, [&count](Call& in) { return record_count(*in.h, count); });
   if (rc != 0) return rc;
   try {
     std::string block(16, '\0');

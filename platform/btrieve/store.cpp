@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/btrieve/btrieve_internal.h"
+#include "platform/dos/dos.h"
 
 namespace platform::btrieve::detail {
 namespace {
@@ -26,17 +27,13 @@ constexpr int kSchemaVersion = 1;
 // The most keys a file can have (as the creation block allows).
 constexpr int kMaxKeys = 119;
 
-// Runs f (a SQLite call giving a result code) as a read. A database held
-// by a writer is not polled for: the read queues for its turn (a bounded
-// wait then) and runs once more. Inside a turn, f runs once.
+// Runs f (a SQLite call giving a result code) as a read: in a read's turn
+// of its own unless the call is in a turn already; SQLITE_BUSY when the
+// turn could not be had.
 template <class F>
 int as_read(Handle& h, F f) {
-  int rc = f();
-  if ((rc & 0xFF) != SQLITE_BUSY || h.in_turn || h.busy_until != 0) return rc;
-  begin_turn(h, false);
-  rc = f();
-  end_turn(h);
-  return rc;
+  const TurnScope turn(h, false);
+  return turn.status == 0 ? f() : SQLITE_BUSY;
 }
 
 std::string kcol(int k) {
@@ -286,11 +283,18 @@ int prepare(Handle& h, const std::string& sql, sqlite3_stmt*& st) {
   return rc == SQLITE_OK ? kIoError : status_from_sqlite(rc);
 }
 
-// SQLite's busy handler: waits, in short and growing pauses, until the
-// call's bounded wait (h.busy_until) has passed. Outside a turn nothing is
-// waited for: the caller then queues for its turn instead.
+// SQLite's busy handler. A read that meets a writer of the record manager
+// (one that took its turn just after the read looked) queues behind it in
+// the kernel and tries again once it is done; otherwise the call waits, in
+// short and growing pauses, until its bounded wait (h.busy_until) has
+// passed. Outside a turn nothing is waited for.
 int on_busy(void* arg, int count) {
-  const auto* h = static_cast<const Handle*>(arg);
+  auto* h = static_cast<Handle*>(arg);
+  if (h->in_turn && !h->turn_write) {
+    const int queued = queue_behind_writer(*h);
+    if (queued == 0) return 1;
+    if (queued != 1) return 0;
+  }
   const int64_t left = h->busy_until - now_ms();
   if (h->busy_until == 0 || left <= 0) return 0;
   const int64_t pause_us = std::min<int64_t>({int64_t{100} << std::min(count, 5), left * 1000});
@@ -299,41 +303,38 @@ int on_busy(void* arg, int count) {
   return 1;
 }
 
-// Syncs the directory that holds path, so a rename into it survives a crash.
-void sync_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+}  // namespace
 
-// A read-only open cannot roll back the journal of a writer that died in
-// its transaction (SQLite answers READONLY_ROLLBACK). Where the file and
-// its directory can be written, a short writing connection does it, in
-// its turn like any writer. 0 when it was rolled back.
-int roll_back_hot_journal(Handle& h) {
+// A read-only connection cannot roll back the journal of a writer that
+// died in its transaction (SQLite answers READONLY_ROLLBACK). Where the
+// file and its directory can be written, a short writing connection does
+// it, in its turn like any writer.
+int roll_back_hot_journal(Handle& h) noexcept {
   const size_t slash = h.host_path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : h.host_path.substr(0, slash + 1);
   if (::access(h.host_path.c_str(), W_OK) != 0 || ::access(dir.c_str(), W_OK) != 0) {
     return kAccessDenied;
   }
+  const TurnScope turn(h, true);
+  if (turn.status != 0) return turn.status;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(h.host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  begin_turn(h, true);
   if (rc == SQLITE_OK) rc = sqlite3_busy_handler(db, on_busy, &h);
   // The first read of a database plays its hot journal back.
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-  end_turn(h);
   const int closed = sqlite3_close(db);
   if (rc == SQLITE_OK) rc = closed;
   return status_from_sqlite(rc);
 }
+
+bool met_hot_journal(const Handle& h) noexcept {
+  return h.read_only && h.db != nullptr &&
+         sqlite3_extended_errcode(h.db) == SQLITE_READONLY_ROLLBACK;
+}
+
+namespace {
 
 // Opens h.db in the handle's mode with the settings of the open mode and
 // reads the definition: 0 or the status.
@@ -369,12 +370,7 @@ int64_t now_ms() noexcept {
 }
 
 int step_read(Handle& h, sqlite3_stmt* st) noexcept {
-  bool again = false;
-  return as_read(h, [&] {
-    if (again) sqlite3_reset(st);  // starts afresh; the bindings stay
-    again = true;
-    return sqlite3_step(st);
-  });
+  return as_read(h, [&] { return sqlite3_step(st); });
 }
 
 int bind_bytes(sqlite3_stmt* st, int index, const void* bytes, size_t len) noexcept {
@@ -419,56 +415,92 @@ int status_from_sqlite(int sqlite_rc) noexcept {
 
 namespace {
 
-// Gives the complete file at temp the name host_path unless a file has
-// that name: 0, or -1 with errno (EEXIST when the name is taken). A hard
-// link where the file system has them (the caller then removes temp),
-// else a rename that refuses to replace.
-int take_free_name(const std::string& temp, const std::string& host_path) {
-  if (::link(temp.c_str(), host_path.c_str()) == 0) return 0;
-  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return -1;
-  return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host_path.c_str(), RENAME_NOREPLACE);
+// The whole new file, built in memory: the image SQLite would write for
+// it. So a create writes like every other whole-file write, and no named
+// database is ever half made. 0 or the status.
+int database_image(const FileDef& def, std::string& image) {
+  sqlite3* db = nullptr;
+  int rc = status_from_sqlite(sqlite3_open_v2(
+      ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
+  if (rc == 0) rc = exec_sql(db, schema_sql(def));
+  if (rc == 0) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    if (bytes == nullptr || size <= 0) {
+      rc = kIoError;
+    } else {
+      image.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    }
+    sqlite3_free(bytes);
+  }
+  (void)sqlite3_close(db);
+  return rc;
+}
+
+// Before a file is replaced its journal is settled: a hot one (a writer
+// died in its transaction) is played back into the old file, so the old
+// file is whole until the new one takes its name; what SQLite leaves of it
+// then is no live journal, and is emptied, so that nothing of it can ever
+// be played into the new file (the journal goes once the rename is done).
+void settle_journal(const std::string& host_path) {
+  const std::string journal = host_path + "-journal";
+  struct stat st {};
+  if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(host_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) == SQLITE_OK) {
+    // The first read of a database plays its hot journal back.
+    (void)sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  (void)sqlite3_close(db);
+  if (::lstat(journal.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    (void)::truncate(journal.c_str(), 0);
+  }
+}
+
+int status_from_errno(int err) {
+  return err == EEXIST                     ? kFileExists
+         : err == ENOSPC || err == EDQUOT  ? kDiskFull
+         : err == EACCES || err == EPERM   ? kPermissionError
+         : err == ENOENT || err == ENOTDIR ? kPermissionError
+                                           : kIoError;
 }
 
 }  // namespace
 
 int create_database(const std::string& host_path, const FileDef& def, bool replace) noexcept {
   try {
-    static unsigned counter = 0;
+    std::string image;
+    int rc = database_image(def, image);
+    if (rc != 0) return rc;
     const size_t slash = host_path.rfind('/');
-    // A dot-file: no DOS search sees it while it is being built.
-    const std::string temp = host_path.substr(0, slash + 1) + ".tx-create-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    sqlite3* db = nullptr;
-    int rc = status_from_sqlite(
-        sqlite3_open_v2(temp.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr));
-    if (rc == 0) rc = exec_sql(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL;");
-    if (rc == 0) rc = exec_sql(db, schema_sql(def));
-    const int closed = status_from_sqlite(sqlite3_close(db));
-    if (rc == 0) rc = closed;
-    // A journal left by the file being replaced must not be played back
-    // into the new one.
-    const std::string journal = host_path + "-journal";
-    if (rc == 0 && replace) (void)::unlink(journal.c_str());
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : host_path.substr(0, slash);
+    const std::string name = host_path.substr(slash == std::string::npos ? 0 : slash + 1);
+    // A replaced file keeps its permission bits and group; a new one is
+    // owner and group only (its records hold taxpayer numbers).
+    struct stat old {};
+    const bool had_file = replace && ::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (had_file) settle_journal(host_path);
+    platform::dos::FileWriter w;
+    int err = w.begin(dir, dir);
+    if (err == 0) err = w.write(image);
+    if (err == 0 && had_file) (void)::fchown(w.fd(), static_cast<uid_t>(-1), old.st_gid);
     // The old file stays whole until the complete new one takes its name.
-    // Without replace the name is taken by a link, which fails when another
-    // workstation's file has got it meanwhile: a rename would replace that
-    // file under the workstation already writing into it, and the journal
-    // is then its own, so it goes only once the name is the new file's.
-    if (rc == 0 && (replace ? std::rename(temp.c_str(), host_path.c_str())
-                            : take_free_name(temp, host_path)) != 0) {
-      rc = errno == EEXIST                       ? kFileExists
-           : errno == ENOSPC                     ? kDiskFull
-           : (errno == EACCES || errno == EPERM) ? kPermissionError
-                                                 : kIoError;
+    // Without replace the name is taken only when it is free: a file that
+    // another workstation made meanwhile is never replaced under it.
+    if (err == 0) {
+      err = w.place(name,
+                    replace ? platform::dos::FileWriter::Place::kReplace
+                            : platform::dos::FileWriter::Place::kCreate,
+                    had_file ? old.st_mode & 07777 : platform::dos::new_file_mode());
     }
-    if (rc == 0 && !replace) {
-      (void)::unlink(journal.c_str());
-      (void)::unlink(temp.c_str());
-    }
-    if (rc == 0) sync_directory(host_path);
-    if (rc != 0) (void)::unlink(temp.c_str());
-    return rc == kFileNotFound ? kPermissionError : rc;
+    // A journal beside the new file is no journal of it (the replaced
+    // file's, or one a file that is gone left): it goes once the name is
+    // the new file's, before any open is let in.
+    if (w.placed()) (void)::unlink((host_path + "-journal").c_str());
+    return err == 0 || w.placed() ? 0 : status_from_errno(err);
   } catch (...) {
     return kIoError;
   }
@@ -476,10 +508,16 @@ int create_database(const std::string& host_path, const FileDef& def, bool repla
 
 int open_database(Handle& h, int mode) noexcept {
   try {
-    int rc = connect(h, mode);
+    // The open reads the definition in one read's turn: no statement
+    // of it is left on a row outside the turn.
+    const auto connect_in_turn = [&h, mode] {
+      const TurnScope turn(h, false);
+      return turn.status != 0 ? turn.status : connect(h, mode);
+    };
+    int rc = connect_in_turn();
     if (rc == kAccessDenied && h.read_only && roll_back_hot_journal(h) == 0) {
       (void)close_database(h);
-      rc = connect(h, mode);
+      rc = connect_in_turn();
     }
     if (rc != 0) {
       (void)close_database(h);

@@ -32,6 +32,11 @@
 // syncing it, is not live); copy releases the probe at once, delete and
 // rename keep it until the file is gone or has moved (an open meanwhile
 // answers 85), and take the companions along.
+// A create of the file holds a write lock on byte 4 of "<host name>-lock"
+// while it makes the file. The sweep of a folder (sweep_folder) removes
+// the companions of a file that is gone only while it holds that byte
+// itself and no other lock is held in the lock file; so a create that
+// waited for byte 4 checks that the lock file it holds still has its name.
 #pragma once
 
 #include <cstdint>
@@ -181,12 +186,11 @@ bool dos_match(std::string_view pattern, std::string_view name) noexcept;
 [[nodiscard]] int make_dir(std::string_view path) noexcept;
 // remove_dir: 0, 75 (not empty, or any drive's current directory), 76.
 [[nodiscard]] int remove_dir(std::string_view path) noexcept;
-// Replaces the whole content of path atomically: the bytes go to a
-// temporary host file in the same directory (a name DOS cannot see), which
-// is flushed and then renamed over path, so a crash never leaves a torn
-// file. A missing file is created (upper-case name); an existing one keeps
-// its permission bits and DOS attributes. 0, 61, 70 (read-only file, or
-// path is a directory), 76, 68, 71.
+// Replaces the whole content of path atomically, through the whole-file
+// writer (below): a crash never leaves a torn file or a temporary. A
+// missing file is created (upper-case name, new_file_mode()); an existing
+// one keeps its permission bits, group and DOS attributes. 0, 61, 70
+// (read-only file, or path is a directory), 76, 68, 71.
 [[nodiscard]] int replace_file(std::string_view path, std::string_view bytes) noexcept;
 // Size of a file: 0, 53, 76.
 [[nodiscard]] int file_length(std::string_view path, int64_t& bytes) noexcept;
@@ -228,7 +232,8 @@ int free_file() noexcept;
 
 // OPEN. rec_len: record length of a random file, buffer size of a
 // sequential one; <= 0 means the default (128). Output truncates; append,
-// random, binary and output create a missing file; input and a read-only
+// random, binary and output create a missing file (kNewFileMode less the
+// umask: a printed report holds taxpayer data); input and a read-only
 // access fail with 53 on a missing file. Results: 0, 52 (bad or busy
 // channel number), 53, 54 (bad mode), 55 (channel already open), 64, 67
 // (too many files), 68, 70 (sharing conflict, or read-only file opened
@@ -251,10 +256,11 @@ bool is_open(int file_no) noexcept;
 [[nodiscard]] int write_at(int file_no, int64_t pos, std::string_view bytes) noexcept;
 // Whole-file writes of a binary file open on a channel for writing, for
 // files that readers on other workstations read while they change: the
-// new content goes to a new host file beside the old one (a name DOS
-// cannot see), which gets the old file's DOS attributes, its permission
-// bits cut by mode_mask (0770 drops every right of others) and the
-// channel's share locks, is flushed and is renamed over the old one. No
+// new content goes to a new host file beside the old one, through the
+// whole-file writer (below), which gets the old file's DOS attributes and
+// group, its permission bits cut by mode_mask (0770 drops every right of
+// others) and the channel's share locks, is flushed and is renamed over
+// the old one, the folder synced after. No
 // reader and no crash ever meets a torn file; a reader that held the old
 // file open goes on reading the old content. The channel keeps its number
 // and moves onto the new file, its position at the end.
@@ -343,6 +349,84 @@ void set_terminal_hand_over(TerminalHandOver suspend, TerminalHandOver resume) n
 // run_program uses it; a transfer of control by exec should too.
 std::vector<std::string> child_environment();
 
+// ---------------------------------------------------- whole-file writer
+// Every file this system writes whole goes through this one writer:
+// replace_file, COPY, replace_contents and update_contents, a record-
+// manager create, a spool job, mkinstall's files. It works on host paths,
+// so the layers that name host files (platform/btrieve, platform/ports,
+// tools/mkinstall) use it as well; root is the host folder everything
+// stays beneath (a drive's root, or the folder itself).
+//
+// The new file is written unnamed (O_TMPFILE) where the host can, so a
+// killed program leaves nothing; elsewhere under a hidden name of this
+// system (".tx-write-<pid>-<n>", created exclusively, a fresh name when
+// one is taken, so a leftover never blocks a write). Either way it is
+// owner-only (kTempFileMode) and holds an OFD write lock from its creation
+// until it is in place: that lock, not a process number, tells a live
+// temporary from a leftover, also across containers and workstations. A
+// replace links the unnamed file under a hidden name and renames that over
+// the target; the file and then its folder are synced after every rename
+// or link, so a reported success survives a power cut.
+//
+// begin sweeps the folder first (sweep_folder): nothing a killed write left
+// survives the next write into its folder.
+//
+// Permission bits: a new file gets new_file_mode() (owner and group: an
+// office's operators share the installation through its group; files
+// hold taxpayer numbers and passwords); a replace keeps the bits of the
+// file it replaces; others' bits are given only once the file is in place.
+inline constexpr unsigned kNewFileMode = 0660;
+inline constexpr unsigned kTempFileMode = 0600;
+// kNewFileMode less this process's umask.
+unsigned new_file_mode() noexcept;
+
+class FileWriter {
+ public:
+  enum class Place {
+    kReplace,  // takes the name, replacing a file of that name
+    kCreate,   // takes the name only when no file has it (EEXIST)
+  };
+  FileWriter() = default;
+  ~FileWriter();  // a file not placed goes, with its hidden name
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Sweeps the host folder dir (beneath root) and starts the new file
+  // there. 0 or errno.
+  [[nodiscard]] int begin(const std::string& root, const std::string& dir) noexcept;
+  // The new file's descriptor (read and write), for what must be on it
+  // before it is placed (attributes, share locks, times).
+  int fd() const noexcept { return fd_; }
+  [[nodiscard]] int write(std::string_view bytes) noexcept;  // 0 or errno
+  // Syncs the file, gives it the name (a plain name in dir) and the
+  // permission bits mode, and syncs the folder. 0 or errno; after a
+  // kCreate that found the name taken (EEXIST) the file can be placed
+  // under another name. placed() tells whether the file has the name: a
+  // failing folder sync answers its errno with the file in place.
+  [[nodiscard]] int place(const std::string& name, Place how, unsigned mode) noexcept;
+  bool placed() const noexcept { return placed_; }
+  // The descriptor of the placed file, handed to the caller (who closes
+  // it); -1 before place.
+  int release() noexcept;
+  void abort() noexcept;  // drops a file not placed
+
+ private:
+  int link_hidden() noexcept;
+  int fd_ = -1;
+  int dir_fd_ = -1;        // O_PATH descriptor of the folder
+  std::string temp_name_;  // the hidden name, "" while the file has none
+  bool placed_ = false;
+};
+
+// Removes from the host folder dir (beneath root) what writes of this
+// system left there and nobody holds: hidden temporaries (".tx-...", and
+// the spool's former ".J<pid>-<n>.tmp") whose OFD lock is free or that are
+// a second name of a placed file, and the companions ("-lock", "-journal")
+// of a record-manager file that is gone, when no process holds a lock in
+// the lock file. A file this process may not open is left alone: its lock
+// cannot be tested.
+void sweep_folder(const std::string& root, const std::string& dir) noexcept;
+
 // ---------------------------------------------------- fault injection
 // Host calls that can fail go through this table so tests can make them
 // fail (ENOSPC, EIO, ...). Each entry defaults to the host call named; the
@@ -356,6 +440,13 @@ struct HostCalls {
   int (*rename)(int from_dir, const char* from, int to_dir,
                 const char* to) = nullptr;             // renameat
   int (*unlink)(int dir, const char* name) = nullptr;  // unlinkat
+  // The whole-file writer's own steps (fsync of the file and its folder,
+  // linkat, renameat2 with RENAME_NOREPLACE).
+  int (*fsync)(int fd) = nullptr;
+  int (*link)(int from_dir, const char* from, int to_dir, const char* to,
+              int flags) = nullptr;  // linkat
+  int (*rename_noreplace)(int from_dir, const char* from, int to_dir,
+                          const char* to) = nullptr;  // renameat2
 };
 HostCalls& host_calls() noexcept;
 void reset_host_calls() noexcept;

@@ -35,14 +35,32 @@ std::vector<KeptRoot>& kept_roots() {
   return roots;
 }
 
-// The kept descriptor of root, opened on its first use: -1 with errno
-// when it cannot be opened (nothing is kept then).
-int root_fd(const std::string& root) {
+// Only a mapped drive's root is kept. Any other folder a caller names as
+// its root (the folder of a spool job, of a record-manager file, of an
+// installation) can be removed and made again while the program runs: a
+// descriptor kept of it would go on naming the removed folder, and a file
+// written there would be lost.
+bool is_drive_root(const std::string& root) {
+  for (const DriveEntry& d : state().drives) {
+    if (d.host_root == root) return true;
+  }
+  return false;
+}
+
+// The descriptor of root: a drive's root is kept, opened on its first use;
+// another folder is opened for the one call (kept false: the caller closes
+// it). -1 with errno when it cannot be opened (nothing is kept then).
+int root_fd(const std::string& root, bool& kept) {
+  kept = false;
   for (const KeptRoot& r : kept_roots()) {
-    if (r.root == root) return r.fd;
+    if (r.root == root) {
+      kept = true;
+      return r.fd;
+    }
   }
   const int fd = ::open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0 || !is_drive_root(root)) return fd;
+  kept = true;
   try {
     kept_roots().push_back({root, fd});
   } catch (...) {
@@ -177,8 +195,10 @@ int open_from_root(const std::string& root, const std::string& host_path, int fl
       errno = ENOENT;
       return -1;
     }
-    const int dir = root_fd(root);
+    bool kept = false;
+    const int dir = root_fd(root, kept);
     if (dir < 0) return -1;
+    const UniqueFd once(kept ? -1 : dir);
     // As many links as the host itself follows in one path.
     for (int links = 0; links < 40; ++links) {
       const int fd = open_at(dir, rel.c_str(), flags | O_CLOEXEC, mode);

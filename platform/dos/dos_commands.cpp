@@ -74,10 +74,10 @@ bool copy_paths(const std::vector<std::string>& words, std::vector<std::string>&
   return !paths.empty() && paths.size() <= 2;
 }
 
-// Appends the bytes of one source file to tf. 0 or the COPY result;
-// mtime receives the source's modification time.
-int append_source(const std::string& source, const std::string& dst_host, detail::TempFile& tf,
-                  struct timespec& mtime) {
+// Appends the bytes of one source file to the new file. 0 or the COPY
+// result; source_st receives the source's status (its time and bits).
+int append_source(const std::string& source, const std::string& dst_host, FileWriter& w,
+                  struct stat& source_st) {
   ResolvedPath src;
   int rc = resolve(source, src);
   if (rc != 0) return rc;
@@ -96,11 +96,10 @@ int append_source(const std::string& source, const std::string& dst_host, detail
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) rc = error_number(errno, Call::kFile);
     if (n <= 0) break;
-    const int err = detail::temp_write(tf, std::string_view(buf.data(), static_cast<size_t>(n)));
+    const int err = w.write(std::string_view(buf.data(), static_cast<size_t>(n)));
     if (err != 0) rc = error_number(err, Call::kFile);
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) mtime = st.st_mtim;
+  (void)::fstat(fd, &source_st);
   ::close(fd);
   return rc;
 }
@@ -142,21 +141,27 @@ int copy_into(const std::vector<std::string>& sources, const std::string& target
        detail::probe_share(root, dst.host_path, detail::share_request(4, false, true)) != 0)) {
     return 70;
   }
-  detail::TempFile tf;
-  int err = detail::temp_begin(root, dst.host_path, tf);
+  std::string dir;
+  std::string name;
+  detail::split_host_path(dst.host_path, dir, name);
+  FileWriter w;
+  int err = w.begin(root, dir);
   if (err != 0) return error_number(err, Call::kFile);
-  struct timespec times[2] = {};
+  struct stat source_st {};
+  unsigned mode = 07777;  // the bits every source has
   for (const std::string& source : sources) {
-    rc = append_source(source, dst.host_path, tf, times[1]);
-    if (rc != 0) {
-      detail::temp_abort(tf);
-      return rc;
-    }
+    rc = append_source(source, dst.host_path, w, source_st);
+    if (rc != 0) return rc;
+    mode &= source_st.st_mode;
   }
-  // Kept: COPY gives a single copied file its source's date and time.
-  times[0] = times[1];
-  if (sources.size() == 1) (void)::futimens(tf.fd, times);
-  err = detail::temp_commit(tf);
+  // Kept: COPY gives a single copied file its source's date and time. The
+  // copy has its sources' permission bits: a copy of a private file is as
+  // private.
+  if (sources.size() == 1) {
+    const struct timespec times[2] = {source_st.st_mtim, source_st.st_mtim};
+    (void)::futimens(w.fd(), times);
+  }
+  err = w.place(name, FileWriter::Place::kReplace, mode);
   return err == 0 ? 0 : error_number(err, Call::kFile);
 }
 

@@ -142,6 +142,15 @@ int default_rename(int from_dir, const char* from, int to_dir, const char* to) {
 int default_unlink(int dir, const char* name) {
   return ::unlinkat(dir, name, 0);
 }
+int default_fsync(int fd) {
+  return ::fsync(fd);
+}
+int default_link(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  return ::linkat(from_dir, from, to_dir, to, flags);
+}
+int default_rename_noreplace(int from_dir, const char* from, int to_dir, const char* to) {
+  return ::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
+}
 
 HostCalls default_calls() noexcept {
   HostCalls calls;
@@ -151,6 +160,9 @@ HostCalls default_calls() noexcept {
   calls.mkdir = default_mkdir;
   calls.rename = default_rename;
   calls.unlink = default_unlink;
+  calls.fsync = default_fsync;
+  calls.link = default_link;
+  calls.rename_noreplace = default_rename_noreplace;
   return calls;
 }
 

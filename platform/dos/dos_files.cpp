@@ -64,12 +64,14 @@ void access_of(uint16_t kind, int access, bool& read, bool& write) {
 
 // Opens the host file, beneath its drive's root, with the widest host
 // access that works: read and write lets the descriptor take the sharing
-// gate; our own flags decide what the channel may do. A private file is
-// never reached through a final symbolic link and is created 0600.
+// gate; our own flags decide what the channel may do. A new file is
+// owner and group only (kNewFileMode, less the umask): printed reports and
+// work files hold taxpayer data. A private file is never reached through a
+// final symbolic link and is created 0600.
 int open_host(const ResolvedPath& r, bool create, bool priv, bool read, bool write,
               bool& fd_writes) {
   const int extra = (create ? O_CREAT : 0) | (priv ? O_NOFOLLOW : 0);
-  const int mode = priv ? 0600 : 0666;
+  const int mode = priv ? 0600 : static_cast<int>(kNewFileMode);
   int fd = detail::open_beneath(r.host_root, r.host_path, O_RDWR | extra, mode);
   fd_writes = fd >= 0;
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
@@ -227,38 +229,29 @@ int open_file(int file_no, std::string_view path, uint16_t mode, int rec_len) no
 
 namespace {
 
-// The new file of replace_contents, beside the old one under a name DOS
-// cannot see: the bytes, the old file's bits (cut by mode_mask) and DOS
+// The new file of replace_contents, written by the one writer beside the
+// old one: the bytes, the old file's bits (cut by mode_mask), group and DOS
 // attributes, and the channel's share locks, all in place before the
-// rename makes it the file. 0 with the descriptor, or errno.
-int build_replacement(const Channel& ch, std::string_view bytes, unsigned mode_mask,
-                      std::string& temp_path, int& fd_out) {
-  static unsigned counter = 0;
-  const std::string& root = ch.host_root;
+// rename makes it the file. 0 with the descriptor, or errno; a failing
+// folder sync after the rename answers its errno with the descriptor too.
+int build_replacement(const Channel& ch, std::string_view bytes, unsigned mode_mask, int& fd_out) {
+  fd_out = -1;
   struct stat st {};
   if (::fstat(ch.fd, &st) != 0) return errno;
-  const size_t slash = ch.host_path.rfind('/');
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_path = ch.host_path.substr(0, slash + 1) + ".tx-replace-" + std::to_string(::getpid()) +
-                "-" + std::to_string(++counter);
-    fd = detail::open_beneath(root, temp_path, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno != EEXIST) return errno;
+  std::string dir;
+  std::string name;
+  detail::split_host_path(ch.host_path, dir, name);
+  FileWriter w;
+  int err = w.begin(ch.host_root, dir);
+  if (err == 0) err = w.write(bytes);
+  if (err == 0) {
+    (void)::fchown(w.fd(), static_cast<uid_t>(-1), st.st_gid);  // the group it was shared with
+    detail::copy_stored_attr(ch.fd, w.fd());
+    if (detail::take_share(w.fd(), true, ch.share) != 0) err = EACCES;
   }
-  if (fd < 0) return EEXIST;
-  int err = detail::write_all(fd, bytes);
-  if (err == 0 && ::fchmod(fd, st.st_mode & mode_mask & 07777) != 0) err = errno;
-  if (err == 0) detail::copy_stored_attr(ch.fd, fd);
-  if (err == 0 && detail::take_share(fd, true, ch.share) != 0) err = EACCES;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err == 0 && detail::rename_beneath(root, temp_path, ch.host_path) != 0) err = errno;
-  if (err != 0) {
-    ::close(fd);
-    (void)detail::unlink_beneath(root, temp_path);
-    return err;
-  }
-  fd_out = fd;
-  return 0;
+  if (err == 0) err = w.place(name, FileWriter::Place::kReplace, st.st_mode & mode_mask & 07777);
+  if (w.placed()) fd_out = w.release();
+  return err;
 }
 
 }  // namespace
@@ -318,12 +311,10 @@ int replace_contents(int file_no, std::string_view bytes, unsigned mode_mask) no
     int rc = 0;
     Channel* ch = writable_binary(file_no, rc);
     if (ch == nullptr) return rc;
-    std::string temp_path;
     int fd = -1;
-    const int err = build_replacement(*ch, bytes, mode_mask, temp_path, fd);
-    if (err != 0) return error_number(err, Call::kFile);
-    take_over(*ch, fd, bytes.size());
-    return 0;
+    const int err = build_replacement(*ch, bytes, mode_mask, fd);
+    if (fd >= 0) take_over(*ch, fd, bytes.size());
+    return err == 0 ? 0 : error_number(err, Call::kFile);
   } catch (...) {
     return 7;
   }
@@ -366,15 +357,14 @@ int update_contents(int file_no, const ContentChange& change, unsigned mode_mask
         detail::drop_update_lock(ch->fd);
         return err != 0 ? error_number(err, Call::kFile) : rc;
       }
-      std::string temp_path;
       int fd = -1;
-      err = build_replacement(*ch, image, mode_mask, temp_path, fd);
-      if (err != 0) {
+      err = build_replacement(*ch, image, mode_mask, fd);
+      if (fd < 0) {
         detail::drop_update_lock(ch->fd);
         return error_number(err, Call::kFile);
       }
       take_over(*ch, fd, image.size());  // the lock goes with the old file
-      return 0;
+      return err == 0 ? 0 : error_number(err, Call::kFile);
     }
     return 70;
   } catch (...) {

@@ -123,53 +123,6 @@ int rename_beneath(const std::string& root, const std::string& from,
              : errno;
 }
 
-int temp_begin(const std::string& root, const std::string& target_host_path,
-               TempFile& tf) noexcept {
-  static unsigned counter = 0;
-  tf = TempFile();
-  tf.root = root;
-  tf.target_path = target_host_path;
-  const size_t slash = target_host_path.rfind('/');
-  const std::string dir = target_host_path.substr(0, slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A dot-file: invisible to every DOS service while it exists.
-    tf.temp_path =
-        dir + ".tx-replace-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    tf.fd = open_beneath(root, tf.temp_path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (tf.fd >= 0) return 0;
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
-}
-
-int temp_write(TempFile& tf, std::string_view bytes) noexcept {
-  return write_all(tf.fd, bytes);
-}
-
-int temp_commit(TempFile& tf) noexcept {
-  int err = ::fsync(tf.fd) == 0 ? 0 : errno;
-  if (::close(tf.fd) != 0 && err == 0) err = errno;
-  tf.fd = -1;
-  if (err == 0) err = rename_beneath(tf.root, tf.temp_path, tf.target_path);
-  if (err != 0) {
-    (void)unlink_beneath(tf.root, tf.temp_path);
-    return err;
-  }
-  std::string name;
-  const UniqueFd dir(parent_beneath(tf.root, tf.target_path, name));
-  if (dir.fd >= 0) {
-    const UniqueFd dfd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dfd.fd >= 0) (void)::fsync(dfd.fd);  // the rename itself survives a crash
-  }
-  return 0;
-}
-
-void temp_abort(TempFile& tf) noexcept {
-  if (tf.fd >= 0) ::close(tf.fd);
-  tf.fd = -1;
-  if (!tf.temp_path.empty()) (void)unlink_beneath(tf.root, tf.temp_path);
-}
-
 }  // namespace detail
 
 namespace {
@@ -322,15 +275,20 @@ int replace_file(std::string_view path, std::string_view bytes) noexcept {
       if (detail::probe_share(root, r.host_path, detail::share_request(4, false, true)) != 0)
         return 70;
     }
-    detail::TempFile tf;
-    int err = detail::temp_begin(root, r.host_path, tf);
-    if (err == 0) err = detail::temp_write(tf, bytes);
+    std::string dir;
+    std::string name;
+    detail::split_host_path(r.host_path, dir, name);
+    FileWriter w;
+    int err = w.begin(root, dir);
+    if (err == 0) err = w.write(bytes);
+    unsigned mode = new_file_mode();
     if (err == 0 && had_file) {  // st holds the file's bits only then
-      (void)::fchmod(tf.fd, st.st_mode & 07777);
-      detail::copy_stored_attr(old_fd.fd, tf.fd);
+      mode = st.st_mode & 07777;
+      (void)::fchown(w.fd(), static_cast<uid_t>(-1), st.st_gid);  // the group it was shared with
+      detail::copy_stored_attr(old_fd.fd, w.fd());
     }
-    if (err == 0) return (err = detail::temp_commit(tf)) == 0 ? 0 : error_number(err, Call::kFile);
-    detail::temp_abort(tf);
+    if (err == 0) err = w.place(name, FileWriter::Place::kReplace, mode);
+    if (err == 0) return 0;
     return error_number(err, Call::kFile);
   } catch (...) {
     return 7;

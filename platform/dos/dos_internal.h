@@ -218,20 +218,9 @@ int unlink_beneath(const std::string& root, const std::string& host_path) noexce
 int rename_beneath(const std::string& root, const std::string& from,
                    const std::string& to) noexcept;
 
-// ------------------------------------------------------- atomic writer
-// Writes a whole file through a temporary host file in the same directory
-// (a name DOS cannot see) and renames it over the target.
-struct TempFile {
-  int fd = -1;
-  std::string root;  // the drive's host root
-  std::string temp_path;
-  std::string target_path;
-};
-int temp_begin(const std::string& root, const std::string& target_host_path,
-               TempFile& tf) noexcept;                          // 0 or errno
-int temp_write(TempFile& tf, std::string_view bytes) noexcept;  // 0 or errno
-int temp_commit(TempFile& tf) noexcept;                         // 0 or errno
-void temp_abort(TempFile& tf) noexcept;
+// ------------------------------------------------------- whole-file writer
+// The folder and the plain name of a host path ("/" for a file at the top).
+void split_host_path(const std::string& host_path, std::string& dir, std::string& name);
 
 // Writes all bytes through host_calls().write. 0 or errno.
 int write_all(int fd, std::string_view bytes) noexcept;

@@ -13,9 +13,10 @@
 //   TXLPT1..TXLPT3, TXCOM1..TXCOM4  the target of a device:
 //       file:<host path>     the file, emptied at the start of every job
 //       append:<host path>   the file, every job added at its end
-//       spool:<host dir>     every job written to a temporary file in the
-//                            folder, renamed at close to the next numbered
-//                            job file "J0000001.LP1" (".LP2", ".CO1", ...)
+//       spool:<host dir>     every job written unnamed in the folder (the
+//                            whole-file writer of platform/dos), named at
+//                            close with the number after the highest there:
+//                            "J0000001.LP1" (".LP2", ".CO1", ...)
 //       pipe:<program> <arguments>  every job piped into a program started
 //                            with that argument vector (split at blanks;
 //                            a part in '' or "" keeps its blanks, no other

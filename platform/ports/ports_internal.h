@@ -5,9 +5,12 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dos/dos.h"
 
 namespace platform::ports::detail {
 
@@ -34,10 +37,10 @@ int queue_target(std::string_view queue, Target& out);
 struct Job {
   TargetKind kind = TargetKind::kNull;
   int fd = -1;
-  pid_t pid = -1;             // pipe: the program
-  std::string temp_path;      // spool: the file being written
-  std::string spool_folder;   // spool: where the job file goes
-  std::string job_extension;  // spool: "LP1", "CO1", "NET"
+  pid_t pid = -1;                          // pipe: the program
+  std::shared_ptr<dos::FileWriter> spool;  // spool: the job being written, unnamed
+  std::string spool_folder;                // spool: where the job file goes
+  std::string job_extension;               // spool: "LP1", "CO1", "NET"
 };
 // 0 or 68. extension names the job files of a spool target.
 int job_open(const Target& target, std::string_view extension, Job& job);

@@ -1,9 +1,10 @@
 // targets.cpp: the host targets of the printer and serial ports: the
 // settings that name them, and one job on each kind (a file emptied or
-// appended to, a spool job renamed into place at close, a pipe into a
+// appended to, a spool job put in place at close, a pipe into a
 // program started with an argument vector, the null target). The device
 // handles and fault injection are devices.cpp; the queues' captures are
 // network.cpp.
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -11,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,22 +67,45 @@ std::string job_name(long number, std::string_view extension) {
   return "J" + std::string(digits) + "." + std::string(extension);
 }
 
-// Renames the finished temporary file to the first free job number. The
-// link fails on a name another process took first, so two workstations
-// spooling into one folder never overwrite each other's jobs.
-int publish_spool_job(const Job& job) {
-  for (long n = 1; n < 10000000L; ++n) {
-    const std::string name = job.spool_folder + "/" + job_name(n, job.job_extension);
-    if (::link(job.temp_path.c_str(), name.c_str()) == 0) {
-      ::unlink(job.temp_path.c_str());
-      return 0;
-    }
-    if (errno != EEXIST) {
-      ::unlink(job.temp_path.c_str());
-      return write_error(errno);
-    }
+// The number of a job file name ("J0001234.LP1"), 0 for any other name.
+long job_number(std::string_view name) {
+  if (name.size() < 9 || name[0] != 'J' || name[8] != '.') return 0;
+  long n = 0;
+  for (size_t i = 1; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
   }
-  ::unlink(job.temp_path.c_str());
+  return n;
+}
+
+// The highest job number in the folder (0 when none).
+long highest_job(const std::string& folder) {
+  long highest = 0;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) highest = std::max(highest, job_number(e->d_name));
+    ::closedir(d);
+  }
+  return highest;
+}
+
+constexpr long kLastJob = 9999999;
+
+// Gives the finished job the number after the highest in the folder, so
+// job names sort in the order the jobs came. The job takes a name only
+// while it is free (two workstations spooling into one folder never
+// overwrite each other's jobs): when another took it first, the next
+// number is tried. Past
+// the last number the free numbers from 1 up are used.
+int publish_spool_job(Job& job) {
+  const unsigned mode = dos::new_file_mode();
+  long n = highest_job(job.spool_folder);
+  for (long tries = 0; tries < kLastJob; ++tries) {
+    n = n >= kLastJob ? 1 : n + 1;
+    const int err =
+        job.spool->place(job_name(n, job.job_extension), dos::FileWriter::Place::kCreate, mode);
+    if (err == 0 || job.spool->placed()) return err == 0 ? 0 : write_error(err);
+    if (err != EEXIST) return write_error(err);
+  }
   return 61;
 }
 
@@ -116,8 +140,6 @@ int open_pipe(const Target& target, Job& job) {
   job.pid = pid;
   return 0;
 }
-
-std::atomic<long> temp_counter{0};
 
 }  // namespace
 
@@ -219,17 +241,21 @@ int job_open(const Target& target, std::string_view extension, Job& job) {
     case TargetKind::kAppend: {
       const int flags =
           O_WRONLY | O_CREAT | O_CLOEXEC | (target.kind == TargetKind::kFile ? O_TRUNC : O_APPEND);
-      job.fd = ::open(target.path.c_str(), flags, 0666);
+      // A printed report holds taxpayer data: owner and group only.
+      job.fd = ::open(target.path.c_str(), flags, static_cast<int>(dos::kNewFileMode));
       return job.fd >= 0 ? 0 : 68;
     }
     case TargetKind::kSpool: {
+      // Written by the one writer: a job that is still being written has
+      // no name, and a killed program leaves none.
       job.spool_folder = target.path;
       job.job_extension = std::string(extension);
-      // A dot-file: DOS cannot see a job that is still being written.
-      job.temp_path = target.path + "/.J" + std::to_string(::getpid()) + "-" +
-                      std::to_string(++temp_counter) + ".tmp";
-      job.fd = ::open(job.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      return job.fd >= 0 ? 0 : 68;
+      job.spool = std::make_shared<dos::FileWriter>();
+      if (job.spool->begin(target.path, target.path) != 0) {
+        job.spool.reset();
+        return 68;
+      }
+      return 0;
     }
     case TargetKind::kPipe:
       return open_pipe(target, job);
@@ -239,6 +265,10 @@ int job_open(const Target& target, std::string_view extension, Job& job) {
 
 int job_write(Job& job, std::string_view bytes) {
   if (job.kind == TargetKind::kNull) return 0;
+  if (job.kind == TargetKind::kSpool) {
+    const int err = job.spool ? job.spool->write(bytes) : EBADF;
+    return err == 0 ? 0 : write_error(err);
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = job.kind == TargetKind::kPipe
@@ -256,12 +286,8 @@ int job_close(Job& job) {
   int rc = 0;
   if (job.fd >= 0 && ::close(job.fd) != 0) rc = write_error(errno);
   job.fd = -1;
-  if (job.kind == TargetKind::kSpool && !job.temp_path.empty()) {
-    if (rc == 0) {
-      rc = publish_spool_job(job);
-    } else {
-      ::unlink(job.temp_path.c_str());
-    }
+  if (job.kind == TargetKind::kSpool && job.spool) {
+    rc = publish_spool_job(job);  // a job not placed goes with its writer
   }
   if (job.kind == TargetKind::kPipe && job.pid > 0) {
     int status = 0;

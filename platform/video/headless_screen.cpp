@@ -21,11 +21,12 @@ int dump_sequence = 0;
 
 // A dump file that cannot be written is said at start, not found missing
 // after the run. Opened without waiting: a FIFO nobody reads counts as
-// unwritable instead of hanging the start.
+// unwritable instead of hanging the start. A dump shows the screen, taxpayer
+// numbers included, so a new one is the owner's only.
 int headless_start() noexcept {
   const char* path = std::getenv("TXSCREENDUMP");
   if (path == nullptr || path[0] == '\0') return 0;
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
     std::fprintf(stderr, "TXSCREENDUMP: cannot write the screen dump \"%s\": %s\n", path,
                  std::strerror(errno));

@@ -41,12 +41,7 @@ int write_dc_file(const InstallLayout& layout, std::string& error) {
                             lib::data::DCModuleBlock(kModuleCodes, kModuleNames);
   const std::string path =
       layout.host_path(layout.system_dir()) + "/" + layout.product + "FDDC" + suffix;
-  if (write_host_file(path, bytes, error) != 0) return 1;
-  if (::chmod(path.c_str(), 0660) != 0) {
-    error = "cannot set the mode of " + path;
-    return 1;
-  }
-  return 0;
+  return write_host_file(path, bytes, error);
 }
 
 }  // namespace tools::mkinstall

@@ -4,11 +4,12 @@
 // control_files.cpp; record-manager files go through record_writer.h.
 #include "tools/mkinstall/installation.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,26 @@ std::vector<NamedDir> named_directories(const InstallLayout& l) {
   };
 }
 
+// Through the system's one whole-file writer, as the programs write:
+// owner and group only when new (less the umask), the bits kept when the
+// file is there already, never a torn or leftover file.
 int write_host_file(const std::string& path, const std::string& bytes, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat old {};
+  const bool had_file = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  platform::dos::FileWriter w;
+  int err = w.begin(dir, dir);
+  if (err == 0) err = w.write(bytes);
+  if (err == 0) {
+    err = w.place(name, platform::dos::FileWriter::Place::kReplace,
+                  had_file ? old.st_mode & 07777 : platform::dos::new_file_mode());
+  }
+  if (err != 0) {
+    error = "cannot write " + path + ": " + std::strerror(err);
     return 1;
   }
   return 0;

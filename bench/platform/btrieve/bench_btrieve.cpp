@@ -5,9 +5,11 @@
 // equal in random order. Prints the times and the ratios; a benchmark,
 // not a test.
 //
-//   bench_btrieve [records] [normal-mode records] [scratch directory]
+// The two sides take turns run by run; the medians of the runs count.
+//
+//   bench_btrieve [records] [normal-mode records] [scratch directory] [runs]
 // Defaults: 100000, 5000 (every normal-mode insert waits for the disk),
-// $TMPDIR.
+// $TMPDIR, 5.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -149,12 +151,35 @@ Times run_raw(const std::string& path, const std::vector<uint32_t>& order,
   return t;
 }
 
-void report(const char* mode, long n, const Times& rm, const Times& raw) {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The medians of the runs, figure by figure.
+Times medians(const std::vector<Times>& runs) {
+  std::vector<double> ins, scan, equal;
+  for (const Times& t : runs) {
+    ins.push_back(t.insert_s);
+    scan.push_back(t.scan_s);
+    equal.push_back(t.equal_s);
+  }
+  Times m;
+  m.insert_s = median(ins);
+  m.scan_s = median(scan);
+  m.equal_s = median(equal);
+  m.checked = runs.front().checked;
+  return m;
+}
+
+void report(const char* mode, long n, int rounds, const Times& rm, const Times& raw) {
   auto line = [n](const char* what, double a, double b) {
     std::printf("  %-22s %9.3f s %8.2f us/op   raw %9.3f s %8.2f us/op   ratio %5.2f\n", what, a,
                 a * 1e6 / static_cast<double>(n), b, b * 1e6 / static_cast<double>(n), a / b);
   };
-  std::printf("%s, %ld records of %u bytes:\n", mode, n, unsigned{kRecordBytes});
+  std::printf("%s, %ld records of %u bytes, medians of %d runs each:\n", mode, n,
+              unsigned{kRecordBytes}, rounds);
   line("insert", rm.insert_s, raw.insert_s);
   line("get first + get next", rm.scan_s, raw.scan_s);
   line("get equal (random)", rm.equal_s, raw.equal_s);
@@ -168,10 +193,13 @@ int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 100000;
   const long n_normal = argc > 2 ? std::atol(argv[2]) : 5000;
   const fs::path dir = scratch_dir(argc, argv, 3, "bench_btrieve");
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
   fs::create_directories(dir);
-  if (n <= 0 || n_normal < 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
+  if (n <= 0 || n_normal < 0 || rounds <= 0 ||
+      platform::dos::set_drive_map("C=" + dir.string()) != 0) {
     std::fprintf(stderr,
-                 "usage: bench_btrieve [records] [normal-mode records] [scratch directory]\n");
+                 "usage: bench_btrieve [records] [normal-mode records] [scratch directory] "
+                 "[runs]\n");
     return 2;
   }
   struct Mode {
@@ -190,18 +218,20 @@ int main(int argc, char** argv) {
     std::shuffle(order.begin(), order.end(), rng);
     std::vector<uint32_t> probes = order;
     std::shuffle(probes.begin(), probes.end(), rng);
-    // The record manager first, then raw SQLite, then the record manager
-    // again: the better of its two runs counts, so the page cache and the
-    // clock speed favour neither side.
-    Times rm = run_record_manager(order, probes, m.open_mode);
-    const Times raw = run_raw((dir / "raw.db").string(), order, probes, m.sync);
-    if (m.open_mode == -1) {
-      const Times again = run_record_manager(order, probes, m.open_mode);
-      rm.insert_s = std::min(rm.insert_s, again.insert_s);
-      rm.scan_s = std::min(rm.scan_s, again.scan_s);
-      rm.equal_s = std::min(rm.equal_s, again.equal_s);
+    // Run by run, the record manager and raw SQLite take turns, each going
+    // first in every other round, so the page cache and the clock speed
+    // favour neither side; the medians count.
+    std::vector<Times> rm, raw;
+    for (int i = 0; i < rounds; ++i) {
+      for (int half = 0; half < 2; ++half) {
+        if ((half == 0) == (i % 2 == 0)) {
+          rm.push_back(run_record_manager(order, probes, m.open_mode));
+        } else {
+          raw.push_back(run_raw((dir / "raw.db").string(), order, probes, m.sync));
+        }
+      }
     }
-    report(m.name, m.records, rm, raw);
+    report(m.name, m.records, rounds, medians(rm), medians(raw));
   }
   fs::remove_all(dir);
   return 0;

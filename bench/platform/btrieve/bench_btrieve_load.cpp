@@ -1,14 +1,18 @@
 // bench_btrieve_load.cpp: one record-manager file under load from several
 // workstations at once: W processes insert into it and R processes read it
-// (get equal on random keys), all in normal open mode, for a fixed time.
-// Every logical call is repeated while it answers 85, up to 100 calls with
-// no pause, as the wrapper does. Prints the throughput of each side, the
-// longest single call (retries included), the share of calls that needed a
-// retry and of those that still failed, and how evenly the writers got
-// their turn; a benchmark, not a test.
+// (get equal on random keys of 2000 preloaded records), for a fixed time,
+// for (W, R) = (1, 0), (1, 8), (8, 0), (8, 8), in normal and in accelerated
+// open mode. Each case runs in rounds that alternate with a run of one
+// writer alone, so both see the same machine; the figures are medians of
+// the rounds. Every logical call is repeated while it answers 85, up to 100
+// calls with no pause, as the wrapper does. Prints, per case, the inserts a
+// second against one writer alone, the longest single call of either side
+// (retries included, the longest of all rounds), the share of calls that
+// needed a retry and of those that still failed, the reads a second, and
+// the inserts of each writer in the median round; a benchmark, not a test.
 //
-//   bench_btrieve_load [seconds] [writers] [readers] [scratch directory]
-// Defaults: 5, 8, 8, $TMPDIR.
+//   bench_btrieve_load [seconds per run] [rounds] [scratch directory]
+// Defaults: 2, 3, $TMPDIR.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,14 +63,14 @@ void timed_call(Figures& f, Call call) {
   if (rc != 85 && rc != 0) ++f.other;
 }
 
-Figures run_worker(bool writer, int id, double until) {
+Figures run_worker(bool writer, int id, int mode, double start, double until) {
   Figures f;
   std::string pos(bt::kPosBlockBytes, ' ');
   std::string name = "LOAD.BTV ";
   uint16_t len = 0;
   int rc = 85;
   for (int i = 0; i < kWrapperCalls && rc == 85; ++i)
-    rc = bt::call(bt::kOpen, pos, nullptr, len, name, 0);
+    rc = bt::call(bt::kOpen, pos, nullptr, len, name, mode);
   if (rc != 0) {
     f.open_status = rc;
     return f;
@@ -75,6 +79,8 @@ Figures run_worker(bool writer, int id, double until) {
   std::string rec(kRecordBytes, '\0');
   std::string key(kKeyBytes, '\0');
   uint32_t next = 1000000u * static_cast<uint32_t>(id + 1);
+  // Every process starts at the same moment, once all are open.
+  while (now_s() < start) ::usleep(1000);
   while (now_s() < until) {
     if (writer) {
       const std::string fresh = record_for(next++);
@@ -113,45 +119,33 @@ bool prepare_file() {
   return bt::call(bt::kClose, pos, nullptr, len, k, 0) == 0;
 }
 
-void report(const char* side, const std::vector<Figures>& all, double seconds) {
-  Figures sum;
-  long fewest = -1;
-  long most = 0;
-  std::string opens;
-  for (const Figures& f : all) {
-    if (f.open_status != 0) opens += " " + std::to_string(f.open_status);
-    sum.calls += f.calls;
-    sum.retried += f.retried;
-    sum.failed += f.failed;
-    sum.other += f.other;
-    sum.longest_s = std::max(sum.longest_s, f.longest_s);
-    fewest = fewest < 0 ? f.calls : std::min(fewest, f.calls);
-    most = std::max(most, f.calls);
+// One run: the writers' and the readers' figures, process by process.
+struct Run {
+  std::vector<Figures> wrote, read;
+  double seconds = 0;
+  bool complete = true;  // every process opened and reported
+  long inserts() const {
+    long n = 0;
+    for (const Figures& f : wrote) n += f.calls;
+    return n;
   }
-  const double calls = static_cast<double>(std::max(sum.calls, 1L));
-  std::printf(
-      "  %-8s %9.0f calls/s   longest %8.3f s   retried %6.2f %%   failed (85) %6.2f %%   "
-      "other %ld   per process %ld to %ld   failed opens:%s\n",
-      side, static_cast<double>(sum.calls) / seconds, sum.longest_s,
-      100.0 * static_cast<double>(sum.retried) / calls,
-      100.0 * static_cast<double>(sum.failed) / calls, sum.other, fewest, most,
-      opens.empty() ? " none" : opens.c_str());
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  const int writers = argc > 2 ? std::atoi(argv[2]) : 8;
-  const int readers = argc > 3 ? std::atoi(argv[3]) : 8;
-  const fs::path dir = scratch_dir(argc, argv, 4, "bench_btrieve_load");
-  fs::create_directories(dir);
-  if (seconds <= 0 || writers < 0 || readers < 0 ||
-      platform::dos::set_drive_map("C=" + dir.string()) != 0 || !prepare_file()) {
-    std::fprintf(stderr, "usage: bench_btrieve_load [seconds] [writers] [readers] [directory]\n");
-    return 2;
+  long reads() const {
+    long n = 0;
+    for (const Figures& f : read) n += f.calls;
+    return n;
   }
-  const double until = now_s() + seconds;
+};
+
+Run run_case(int writers, int readers, int mode, double seconds) {
+  Run run;
+  run.seconds = seconds;
+  if (!prepare_file()) {
+    std::fprintf(stderr, "bench_btrieve_load: cannot create LOAD.BTV\n");
+    std::exit(1);
+  }
+  // Half a second for the processes to start and open the file.
+  const double start = now_s() + 0.5;
+  const double until = start + seconds;
   struct Worker {
     pid_t pid;
     int fd;
@@ -160,30 +154,115 @@ int main(int argc, char** argv) {
   std::vector<Worker> workers;
   for (int i = 0; i < writers + readers; ++i) {
     int p[2];
-    if (::pipe(p) != 0) return 1;
+    if (::pipe(p) != 0) std::exit(1);
     const bool writer = i < writers;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(p[0]);
-      const Figures f = run_worker(writer, i, until);
+      const Figures f = run_worker(writer, i, mode, start, until);
       (void)!::write(p[1], &f, sizeof f);
       ::_exit(0);
     }
     ::close(p[1]);
     workers.push_back({pid, p[0], writer});
   }
-  std::vector<Figures> wrote, read;
   for (const Worker& w : workers) {
     Figures f;
     if (::read(w.fd, &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f.open_status = -1;
     ::close(w.fd);
     ::waitpid(w.pid, nullptr, 0);
-    (w.writer ? wrote : read).push_back(f);
+    if (f.open_status != 0) run.complete = false;
+    (w.writer ? run.wrote : run.read).push_back(f);
   }
-  std::printf("%d writers (insert) and %d readers (get equal), normal mode, %.1f s:\n", writers,
-              readers, seconds);
-  if (writers > 0) report("writers", wrote, seconds);
-  if (readers > 0) report("readers", read, seconds);
+  return run;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Side {
+  long calls = 0, retried = 0, failed = 0, other = 0;
+  double longest_s = 0;
+  void add(const std::vector<Figures>& all) {
+    for (const Figures& f : all) {
+      calls += f.calls;
+      retried += f.retried;
+      failed += f.failed;
+      other += f.other;
+      longest_s = std::max(longest_s, f.longest_s);
+    }
+  }
+  double share(long n) const { return calls == 0 ? 0 : 100.0 * static_cast<double>(n) / calls; }
+};
+
+void measure(const char* mode_name, int mode, double seconds, int rounds) {
+  std::printf("%s, %.1f s a run, %d rounds, medians:\n", mode_name, seconds, rounds);
+  std::printf(
+      "  W  R   inserts/s  alone/s  ratio   longest write  retried  failed   reads/s  "
+      "longest read  inserts per writer (median round)\n");
+  const int cases[][2] = {{1, 0}, {1, 8}, {8, 0}, {8, 8}};
+  for (const auto& c : cases) {
+    const int writers = c[0];
+    const int readers = c[1];
+    std::vector<double> alone, loaded, reads;
+    std::vector<Run> runs;
+    Side w, r;
+    bool complete = true;
+    for (int i = 0; i < rounds; ++i) {
+      // Alone first in odd rounds, second in even ones.
+      for (int half = 0; half < 2; ++half) {
+        if ((half == 0) == (i % 2 == 0)) {
+          const Run a = run_case(1, 0, mode, seconds);
+          alone.push_back(static_cast<double>(a.inserts()) / seconds);
+          complete = complete && a.complete;
+        } else {
+          Run b = run_case(writers, readers, mode, seconds);
+          loaded.push_back(static_cast<double>(b.inserts()) / seconds);
+          reads.push_back(static_cast<double>(b.reads()) / seconds);
+          w.add(b.wrote);
+          r.add(b.read);
+          complete = complete && b.complete;
+          runs.push_back(std::move(b));
+        }
+      }
+    }
+    const double m = median(loaded);
+    const double a = median(alone);
+    // The round whose inserts/s is nearest the median gives the per-writer counts.
+    const Run* shown = &runs.front();
+    for (const Run& run : runs) {
+      const double d = std::abs(static_cast<double>(run.inserts()) / seconds - m);
+      if (d < std::abs(static_cast<double>(shown->inserts()) / seconds - m)) shown = &run;
+    }
+    std::string per;
+    for (const Figures& f : shown->wrote) per += " " + std::to_string(f.calls);
+    char longest_read[32] = "-";
+    if (readers > 0) std::snprintf(longest_read, sizeof longest_read, "%.3f s", r.longest_s);
+    std::printf(
+        "  %d  %d  %9.0f  %8.0f  %5.2f   %9.3f s   %5.2f %%  %5.2f %%  %8.0f  %12s %s%s\n",
+        writers, readers, m, a, a > 0 ? m / a : 0, w.longest_s, w.share(w.retried),
+        w.share(w.failed), median(reads), longest_read, per.c_str(),
+        complete ? "" : "  (an open failed)");
+    if (w.other + r.other > 0) std::printf("     other failing statuses: %ld\n", w.other + r.other);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const fs::path dir = scratch_dir(argc, argv, 3, "bench_btrieve_load");
+  fs::create_directories(dir);
+  if (seconds <= 0 || rounds <= 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
+    std::fprintf(stderr, "usage: bench_btrieve_load [seconds per run] [rounds] [directory]\n");
+    return 2;
+  }
+  measure("normal (synchronous=NORMAL)", 0, seconds, rounds);
+  measure("accelerated (synchronous=OFF)", -1, seconds, rounds);
   fs::remove_all(dir);
   return 0;
 }

@@ -1,9 +1,9 @@
 // recovery_test.cpp: files in a bad state and calls that must change
 // nothing: an impossible file definition (answered 30, nothing left held),
 // a writer that died inside a transaction (a read-only open rolls its
-// journal back; the DOS file services refuse the file until then, but not
-// for a journal SQLite ignores), key buffers too short for the key a write
-// returns, and the key number cut to its low byte.
+// journal back, at its open or at a read; the DOS file services refuse the
+// file until then, but not for a journal SQLite ignores), key buffers too
+// short for the key a write returns, and the key number cut to its low byte.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +46,27 @@ class Recovery : public Drive {
     ASSERT_EQ(f.close(), 0);
   }
   fs::path file() const { return root_ / "S.BTV"; }
+  // A writer that begins a large transaction, so that pages reach the file
+  // before the commit, and dies without ending it: its journal stays hot.
+  void writer_dies_inside_a_transaction() {
+    Child writer = spawn([this](int up, int) {
+      sqlite3* db = nullptr;
+      int rc = sqlite3_open(file().c_str(), &db);
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 10; BEGIN;"
+                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE "
+                          "n < 3000) INSERT INTO records (rec, k0, k1) SELECT randomblob(1000), "
+                          "CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;",
+                          nullptr, nullptr, nullptr);
+      }
+      send(up, rc);
+      ::_exit(0);  // no commit, no rollback, no close
+    });
+    ASSERT_EQ(writer.report(), SQLITE_OK);
+    writer.finish();
+    ASSERT_GT(fs::file_size(root_ / "S.BTV-journal"), 0u) << "no journal was left";
+  }
   std::vector<std::string> records() {
     File f;
     if (f.open("S.BTV", -2) != 0) return {"(cannot open)"};
@@ -206,6 +227,44 @@ TEST_F(Recovery, DosFileServicesPassADeadJournalAndRefuseAHotOne) {
       EXPECT_EQ(f.close(), 0);
     }
   }
+}
+
+// Opened before the writer died, a read-only open meets the journal at a
+// read; where the file can be written it plays it back there and reads.
+TEST_F(Recovery, AReadOnlyOpenMadeBeforeAWriterDiedRollsItsJournalBackAtTheRead) {
+  File ro;
+  ASSERT_EQ(ro.open("S.BTV", -2), 0);
+  std::string r, key = "AA";
+  ASSERT_EQ(ro.get(bt::kGetEqual, key, 0, r), 0);
+  writer_dies_inside_a_transaction();
+  key = "BB";
+  EXPECT_EQ(ro.get(bt::kGetEqual, key, 0, r), 0);
+  EXPECT_EQ(r, "BB2");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ro.walk(0), (V{"AA1", "BB2"}));
+  std::string none, stat_key(64, '\0');
+  none.assign(64, '\0');
+  EXPECT_EQ(ro.op(bt::kStat, none, stat_key, 0), 0);
+  EXPECT_EQ(get16(none, 6), 2) << "records counted after the roll-back";
+  File rw;
+  ASSERT_EQ(rw.open("S.BTV"), 0);
+  EXPECT_EQ(rw.insert("CC3"), 0);
+}
+
+// Where neither the file nor its folder can be written, nothing can play
+// the journal back, and reading what it covers would read half a write.
+TEST_F(Recovery, WhereTheFileCannotBeWrittenAReadOnlyOpenKeepsAnswering46) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  File ro;
+  ASSERT_EQ(ro.open("S.BTV", -2), 0);
+  writer_dies_inside_a_transaction();
+  fs::permissions(file(), fs::perms::owner_read);
+  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string r, key = "BB";
+  EXPECT_EQ(ro.get(bt::kGetEqual, key, 0, r), 46);
+  EXPECT_EQ(ro.get(bt::kGetEqual, key, 0, r), 46);
+  fs::permissions(root_, fs::perms::owner_all);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Recovery, AWriteWhoseKeyBufferIsTooShortAnswers21AndChangesNothing) {

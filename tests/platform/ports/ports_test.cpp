@@ -42,6 +42,30 @@ TEST_F(PortsTest, SpoolJobsAreNumberedAtClose) {
   EXPECT_EQ(files, 2);  // no temporary file left
 }
 
+// A new job takes the number after the highest in the folder: after an
+// operator deleted early jobs the next one still sorts last, whatever
+// extension the others have. A leftover temporary of a killed print with
+// this process's number (the former ".J<pid>-<n>.tmp") blocks nothing.
+TEST_F(PortsTest, ANewJobTakesTheNumberAfterTheHighest) {
+  setenv("TXLPT1", ("spool:" + path("spool")).c_str(), 1);
+  fs::create_directories(root_ / "spool");
+  for (int n = 1; n <= 50; ++n) {
+    std::ofstream(root_ / "spool" /
+                  (".J" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp"))
+        << "half a job";
+  }
+  std::ofstream(root_ / "spool/J0000007.CO1") << "old";
+  std::ofstream(root_ / "spool/J0000003.LP1") << "old";
+  std::ofstream(root_ / "spool/NOTES.TXT") << "not a job";
+  ASSERT_EQ(job("LPT1", "eighth"), 0);
+  ASSERT_EQ(job("LPT1", "ninth"), 0);
+  EXPECT_EQ(read("spool/J0000008.LP1"), "eighth");
+  EXPECT_EQ(read("spool/J0000009.LP1"), "ninth");
+  EXPECT_FALSE(fs::exists(root_ / "spool/J0000001.LP1"));
+  for (const auto& e : fs::directory_iterator(root_ / "spool"))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 TEST_F(PortsTest, WithoutASettingJobsSpoolIntoTheInstallation) {
   ASSERT_EQ(job("LPT1", "default"), 0);
   EXPECT_EQ(read("c/SPOOL/J0000001.LP1"), "default");

@@ -34,6 +34,9 @@ TEST(ScratchCleanup, EmptiedAfterAGreenRunKeptAfterAFailure) {
     if (c.kept) {
       // The exit dump came after the test's own.
       EXPECT_NE(test_support::read_file(tmp / "dump.txt").find("==== 2 exit"), std::string::npos);
+      // A dump can show a taxpayer number: nothing of it is for others.
+      EXPECT_EQ(fs::status(tmp / "dump.txt").permissions() & fs::perms::others_all,
+                fs::perms::none);
     }
   }
 }

@@ -1,6 +1,7 @@
 // mkinstall: the control files' bytes, the directories their fields name,
 // the settings files, and the options it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +230,28 @@ TEST(Mkinstall, SettingsFilesMapTheDriveAndStartInTheSystemDirectory) {
                 seen.string()),
             0);
   EXPECT_EQ(read_bytes(seen), "C=" + (dir / "c").string() + "|C:\\VELTAX\\PTPG92|07|unset");
+}
+
+// Every data file mkinstall writes (control files with the TIN, the DC
+// file with the passwords, record-manager files) is owner and group only,
+// under the host's usual umask (022) too, and no temporary of its writes
+// is left; only the programs are for everyone to run.
+TEST(Mkinstall, WritesItsFilesOwnerAndGroupOnly) {
+  fs::path dir = scratch("modes");
+  const mode_t mask = ::umask(022);
+  const int rc = run({MKINSTALL, dir.string()});
+  ::umask(mask);
+  ASSERT_EQ(rc, 0);
+  int checked = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    const auto perms = e.status().permissions();
+    if ((perms & fs::perms::owner_exec) != fs::perms::none) continue;  // a program
+    EXPECT_EQ(perms & fs::perms::others_all, fs::perms::none) << e.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 TEST(Mkinstall, RefusesBadOptionsAndWritesNothing) {

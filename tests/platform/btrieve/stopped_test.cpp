@@ -1,0 +1,217 @@
+// stopped_test.cpp: a workstation stopped (SIGSTOP: a debugger, a hung
+// mount) in the middle of its work on a file. Its step is held open
+// deterministically: the process is stopped, and kept stopped only when
+// the lock tables show it inside that step. Every other workstation's open,
+// read and insert still answers (85 or success); a writer waiting for a
+// read in flight is not overtaken by reads that come after it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "btrieve_test_support.h"
+#include "processes.h"
+
+namespace btrieve_test {
+namespace {
+
+// Records of 8 bytes, key 0 over bytes 1-6 (unique).
+std::string rec(char tag, int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%05d%c%c", tag, n % 100000, tag, tag);
+  return std::string(buf, 8);
+}
+
+// True when another process holds a lock on [start, start + len) of path
+// that keeps a lock of type out (F_RDLCK: a write lock is held there;
+// F_WRLCK: any lock is). Asked through a descriptor of its own, with an
+// OFD probe, which sees POSIX locks too; the caller holds no POSIX lock
+// on path that closing it could drop.
+bool held(const fs::path& path, short type, off_t start, off_t len) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  const bool busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return busy;
+}
+
+// SQLite's lock bytes in the database, and the record manager's turn.
+constexpr off_t kReservedByte = 0x40000001;
+constexpr off_t kSharedFirst = 0x40000002;
+constexpr off_t kSharedBytes = 510;
+constexpr off_t kTurnByte = 3;
+
+// Stops pid at a moment when inside() holds: stops it, looks, and lets it
+// go on when it is elsewhere. False when no such moment came in 20000
+// tries (the child is then left running).
+bool stop_inside(pid_t pid, const std::function<bool()>& inside) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
+    if (inside()) return true;
+    ::kill(pid, SIGCONT);
+  }
+  return false;
+}
+
+// Get equal on the key of record r: the status; -1 when another record
+// came back.
+int get_equal_of(File& f, const std::string& r) {
+  std::string key = r.substr(0, 6);
+  std::string got;
+  const int rc = f.get(bt::kGetEqual, key, 0, got);
+  return rc == 0 && got != r ? -1 : rc;
+}
+
+class Stopped : public Drive {
+ protected:
+  void SetUp() override {
+    Drive::SetUp();
+    ASSERT_EQ(create("L.BTV", spec(8, 1, {{1, 6, 0}})), 0);
+    File f;
+    ASSERT_EQ(f.open("L.BTV"), 0);
+    for (int n = 0; n < 20; ++n) ASSERT_EQ(f.insert(rec('K', n)), 0);
+    ASSERT_EQ(f.close(), 0);
+  }
+  fs::path db() const { return root_ / "L.BTV"; }
+  fs::path lock_file() const { return root_ / "L.BTV-lock"; }
+  // A workstation that opens the file in mode and inserts in a loop
+  // until it is told to stop; it reports 0 once its first record is in,
+  // then the number of records it wrote.
+  static Child looping_writer(int mode) {
+    return spawn([mode](int up, int down) {
+      File f;
+      if (f.open("L.BTV", mode) != 0) return send(up, -1);
+      int written = 0;
+      for (int n = 0; !order_waiting(down); ++n) {
+        if (f.insert(rec('W', n)) == 0 && ++written == 1) send(up, 0);
+      }
+      send(up, written);
+    });
+  }
+};
+
+// The other workstation, opened in mode before the writer stops: on order
+// it opens the file again, inserts, reads, and repeats an insert as the
+// wrapper does (up to 100 calls while 85), reporting each status.
+Child other_workstation(int mode, char tag) {
+  return spawn([mode, tag](int up, int down) {
+    File f;
+    send(up, f.open("L.BTV", mode));
+    receive(down);
+    File again;
+    send(up, again.open("L.BTV", mode));
+    send(up, f.insert(rec(tag, 1)));
+    std::string key = rec('K', 3).substr(0, 6);
+    std::string r;
+    send(up, f.get(bt::kGetEqual, key, 0, r));
+    int rc = 85;
+    for (int calls = 0; calls < 100 && rc == 85; ++calls) rc = f.insert(rec(tag, 2));
+    send(up, rc);
+    receive(down);
+    // After the writer went on: everything answers again.
+    send(up, f.insert(rec(tag, 3)));
+    send(up, get_equal_of(f, rec(tag, 3)));
+  });
+}
+
+TEST_F(Stopped, AWriterStoppedInItsWorkKeepsNoOtherWorkstationWaitingForEver) {
+  struct Case {
+    const char* where;
+    int mode;
+    char tag;          // of the other workstation's records
+    bool transaction;  // stopped inside the write transaction, not only in its turn
+  };
+  const Case cases[] = {
+      {"normal mode, in its turn", 0, 'A', false},
+      {"normal mode, inside its write transaction", 0, 'B', true},
+      {"accelerated mode, inside its write transaction", -1, 'C', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Child other = other_workstation(c.mode, c.tag);
+    ASSERT_EQ(other.report(), 0);
+    Child w = looping_writer(c.mode);
+    ASSERT_EQ(w.report(), 0);
+    const bool stopped = stop_inside(w.pid, [&] {
+      return held(lock_file(), F_RDLCK, kTurnByte, 1) &&
+             (!c.transaction || held(db(), F_RDLCK, kReservedByte, 1));
+    });
+    ASSERT_TRUE(stopped) << "the writer was never caught in the step";
+    other.order(1);
+    // Each call answers, 85 or success: a child stuck in a wait fails the
+    // test (and is killed) instead of hanging it.
+    const char* calls[] = {"open", "insert", "get equal", "insert repeated 100 times"};
+    for (const char* call : calls) {
+      const int rc = other.report_within(30);
+      EXPECT_TRUE(rc == 0 || rc == 85) << call << " answered " << rc;
+      if (rc == -998) break;
+    }
+    ::kill(w.pid, SIGCONT);
+    w.order(1);
+    EXPECT_GT(w.report_within(30), 0) << "the writer went on";
+    w.kill();
+    other.order(2);
+    EXPECT_EQ(other.report_within(30), 0) << "insert after the writer went on";
+    EXPECT_EQ(other.report_within(30), 0) << "read after the writer went on";
+    other.kill();
+  }
+}
+
+// A reader stopped inside its read (holding SQLite's shared lock) keeps a
+// writer waiting; a read that starts after the writer began waiting queues
+// behind it, so it finds the writer's record, never a "not found" from
+// running ahead of it.
+TEST_F(Stopped, AWaitingWriterIsNotOvertakenByReadsThatComeAfterIt) {
+  Child a = spawn([](int up, int down) {
+    File f;
+    if (f.open("L.BTV") != 0) return send(up, -1);
+    send(up, 0);
+    while (!order_waiting(down)) (void)get_equal_of(f, rec('K', 5));
+  });
+  ASSERT_EQ(a.report(), 0);
+  Child w = spawn([](int up, int down) {
+    File f;
+    send(up, f.open("L.BTV"));
+    receive(down);
+    send(up, f.insert(rec('X', 1)));
+  });
+  ASSERT_EQ(w.report(), 0);
+  Child b = spawn([](int up, int down) {
+    File f;
+    send(up, f.open("L.BTV"));
+    receive(down);
+    send(up, get_equal_of(f, rec('X', 1)));
+  });
+  ASSERT_EQ(b.report(), 0);
+  ASSERT_TRUE(stop_inside(a.pid, [&] { return held(db(), F_WRLCK, kSharedFirst, kSharedBytes); }))
+      << "the reader was never caught inside a read";
+  w.order(1);
+  // The writer has its turn, and waits for the read in flight.
+  bool waiting = false;
+  for (int looks = 0; looks < 200000 && !waiting; ++looks) {
+    waiting = held(lock_file(), F_RDLCK, kTurnByte, 1);
+  }
+  EXPECT_TRUE(waiting) << "the writer never took its turn";
+  b.order(1);
+  // Whether or not b's read has begun, the reader goes on now.
+  ::kill(a.pid, SIGCONT);
+  EXPECT_EQ(w.report_within(30), 0) << "the writer's insert";
+  EXPECT_EQ(b.report_within(30), 0) << "the read that came after the writer";
+  a.order(1);
+  a.kill();
+  w.kill();
+  b.kill();
+}
+
+}  // namespace
+}  // namespace btrieve_test
