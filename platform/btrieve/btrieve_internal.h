@@ -143,13 +143,13 @@ struct Handle {
   uint64_t serial = 0;
   pid_t owner = 0;  // process that opened it
   sqlite3* db = nullptr;
-  int lock_fd = -1;        // "<host path>-lock", -1 without one
-  bool can_queue = false;  // the lock file takes write locks: turns can be queued for
-  int db_fd = -1;          // the database, for a writer's wait on its readers (locks.cpp)
-  bool in_turn = false;    // this open is inside a turn on the file, read or write (locks.cpp)
+  int lock_fd = -1;          // "<host path>-lock", -1 without one
+  bool can_queue = false;    // the lock file takes write locks: turns can be queued for
+  int db_fd = -1;            // the database, for a writer's wait on its readers (locks.cpp)
+  bool in_turn = false;      // this open is inside a turn on the file, read or write (locks.cpp)
   bool turn_write = false;   // that turn is a writer's
   bool turn_locked = false;  // its locks are held on the lock file
-  int64_t busy_until = 0;  // SQLite's busy handler waits until then (ms, monotonic); 0: never
+  int64_t busy_until = 0;    // SQLite's busy handler waits until then (ms, monotonic); 0: never
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;
   bool read_only = false;
@@ -205,8 +205,8 @@ void drop_lock_file(Handle& h, bool unlock) noexcept;
 // first. A writer's turn is its own, from before its write transaction to
 // after it, taken in order of arrival once the reads running have ended; a
 // read's turn holds nothing while no writer has the turn, else it queues
-// behind that writer and holds the turn shared until the read is done. Both wait in the kernel, at most kTurnWaitMs (less on
-// a file whose last wait ran out): 0, or 85. They set h.in_turn and
+// behind that writer and holds the turn shared until the read is done. Both wait in the kernel, at
+// most kTurnWaitMs (less on a file whose last wait ran out): 0, or 85. They set h.in_turn and
 // h.busy_until (the bounded SQLite wait of the call). Without a lock file
 // (or, for a writer, one that takes no write locks) there is no queue: the
 // bounded SQLite wait is all. Never called inside a turn.

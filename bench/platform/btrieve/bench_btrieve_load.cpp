@@ -241,11 +241,10 @@ void measure(const char* mode_name, int mode, double seconds, int rounds) {
     for (const Figures& f : shown->wrote) per += " " + std::to_string(f.calls);
     char longest_read[32] = "-";
     if (readers > 0) std::snprintf(longest_read, sizeof longest_read, "%.3f s", r.longest_s);
-    std::printf(
-        "  %d  %d  %9.0f  %8.0f  %5.2f   %9.3f s   %5.2f %%  %5.2f %%  %8.0f  %12s %s%s\n",
-        writers, readers, m, a, a > 0 ? m / a : 0, w.longest_s, w.share(w.retried),
-        w.share(w.failed), median(reads), longest_read, per.c_str(),
-        complete ? "" : "  (an open failed)");
+    std::printf("  %d  %d  %9.0f  %8.0f  %5.2f   %9.3f s   %5.2f %%  %5.2f %%  %8.0f  %12s %s%s\n",
+                writers, readers, m, a, a > 0 ? m / a : 0, w.longest_s, w.share(w.retried),
+                w.share(w.failed), median(reads), longest_read, per.c_str(),
+                complete ? "" : "  (an open failed)");
     if (w.other + r.other > 0) std::printf("     other failing statuses: %ld\n", w.other + r.other);
   }
 }
