@@ -46,9 +46,22 @@ void headless_dump(std::string_view reason) noexcept {
   ++dump_sequence;
   try {
     std::string text = format_dump(dump_sequence, reason);
-    if (FILE* f = std::fopen(path, "ab")) {
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
+    // Made again for the owner only when it was removed after the start.
+    // Blocking: a FIFO that nobody reads holds the run at this dump.
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      size_t done = 0;
+      while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+          done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          break;  // the dump is lost, the run goes on
+        }
+      }
+      close(fd);
     }
   } catch (...) {
     // Out of memory while dumping: the dump is lost, the run goes on.

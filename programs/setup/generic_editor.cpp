@@ -68,7 +68,10 @@ struct Editor {
 
 ui::FormControl form_control() {
   ui::FormControl c;
+  // Inside the frame: rows 4 to ScreenRows - 4, columns 2 to 79. The
+  // engine's default height would reach the frame's bottom row and blank it.
   c.Top = 4;
+  c.Height = -1;
   c.Left = 2;
   c.Width = 78;
   c.ShowType = 1;

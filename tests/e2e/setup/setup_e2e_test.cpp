@@ -337,6 +337,52 @@ TEST_F(SetupInstall, TheDemoGroupsEntitiesAreBrowsed) {
   EXPECT_TRUE(any_shows(r, "[111223333]"));
 }
 
+// The editor's frame (row 3 to row ScreenRows - 3) stays whole under its
+// key and update forms: the form shows its page inside the frame only.
+TEST_F(SetupInstall, TheEditorsFrameStaysWholeUnderItsForms) {
+  std::string bottom = "╙";
+  for (int i = 0; i < 78; ++i) bottom += "─";
+  bottom += "╜";
+  struct Case {
+    std::vector<std::string> words;
+    const char* keys;  // to the key form, then to the update form
+  };
+  const Case cases[] = {
+      {{"-F"}, "{Enter}\"0001\"{F5}{Enter}{Esc}{Esc}"},
+      {{"-P"}, "{Enter}\"0001\"{F5}{Enter}{Esc}{Esc}"},
+      {{"512"}, "{Enter}\"AB\"{F5}{Enter}{Esc}{Esc}"},
+      {{"-C"}, "{Enter}\"123456789\"{F5}{Enter}{Esc}{Esc}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    const SetupRun r = run(c.words, c.keys);
+    EXPECT_EQ(r.rc, 0) << r.output;
+    int key_forms = 0;
+    int update_forms = 0;
+    int broken = 0;  // dumps of a form whose frame is not whole
+    std::string first_broken;
+    for (const Dump& d : r.dumps) {
+      const bool key_form = shows(d, "^PgDn");
+      const bool update_form = shows(d, "F4=Delete");
+      if (!key_form && !update_form) continue;
+      key_forms += key_form ? 1 : 0;
+      update_forms += update_form ? 1 : 0;
+      bool whole = row(d, 3).rfind("╓", 0) == 0 && row(d, 22) == bottom;
+      for (size_t n = 4; n <= 21; ++n) {
+        const std::string line = row(d, n);
+        whole = whole && line.rfind("║", 0) == 0 && line.size() >= 3 &&
+                line.compare(line.size() - 3, 3, "║") == 0;
+      }
+      if (!whole && broken++ == 0) {
+        for (size_t n = 3; n <= 22; ++n) first_broken += row(d, n) + "\n";
+      }
+    }
+    EXPECT_GT(key_forms, 0);
+    EXPECT_GT(update_forms, 0);
+    EXPECT_EQ(broken, 0) << first_broken;
+  }
+}
+
 TEST_F(SetupInstall, AnEmptyCommandLineFromDosRunsTheEntityEditor) {
   // Field 198 holds an option; started from DOS without words it is not
   // used.

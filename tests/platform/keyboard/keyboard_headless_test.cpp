@@ -208,6 +208,26 @@ TEST(KeyboardHeadless, AnUnwritableScreenDumpStopsTheStart) {
   }
 }
 
+// A dump shows the screen, taxpayer numbers included: a dump file made
+// again during the run (removed after the start) is the owner's only too,
+// whatever the umask lets others have.
+TEST(KeyboardHeadless, ADumpFileMadeAgainDuringTheRunIsTheOwnersOnly) {
+  const std::string dump = scratch("again.dump");
+  ChildRun r = run_child("again", "\"a\" \"b\"", [&dump] {
+    umask(022);
+    if (video::start() != 0) return 10;
+    if (wait_key() != "a") return 11;
+    if (std::remove(dump.c_str()) != 0) return 12;
+    if (wait_key() != "b") return 13;  // this wait's dump makes the file again
+    struct stat st {};
+    if (stat(dump.c_str(), &st) != 0) return 14;
+    if ((st.st_mode & 077) != 0) return 15;
+    return 0;
+  });
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.dump.find("==== 2 wait\n"), std::string::npos);
+}
+
 TEST(KeyboardHeadless, PollingForAKeyThatWillNotComeEndsTheRun) {
   ChildRun r = run_child("polled", "{Ahead} \"a\"", [] {
     while (read_key() != "a") {
