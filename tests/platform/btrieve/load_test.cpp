@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "btrieve_test_support.h"
 #include "processes.h"
@@ -114,6 +115,27 @@ TEST_F(Load, AWriterInALoopShutsNoOtherWorkstationOut) {
   EXPECT_EQ(read, 20);
   std::string r;
   EXPECT_EQ(get_equal(f, rec('X', 19).substr(0, 6), &r), 0);
+}
+
+// Four workstations insert in a loop, so that the turn is nearly always
+// taken or waited for; a reader among them still gets every read answered (none runs
+// out of its bounded wait into 85) and right.
+TEST_F(Load, ReadsGetThroughWhileWritersAreContinuous) {
+  std::vector<Child> writers;
+  for (const char tag : {'A', 'B', 'C', 'D'}) writers.push_back(looping_writer(tag));
+  for (const Child& w : writers) ASSERT_EQ(w.report(), 0);
+  File f;
+  ASSERT_EQ(f.open("L.BTV"), 0);
+  for (int n = 0; n < 200; ++n) {
+    std::string r;
+    EXPECT_EQ(get_equal(f, rec('K', n % 20).substr(0, 6), &r), 0) << "read " << n;
+    EXPECT_EQ(r, rec('K', n % 20)) << "read " << n;
+  }
+  for (const Child& w : writers) w.order(1);
+  for (Child& w : writers) {
+    EXPECT_GT(w.report(), 0);
+    w.finish();
+  }
 }
 
 // Another workstation creates the file anew, over and over, while this one

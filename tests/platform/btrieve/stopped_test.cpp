@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -50,10 +51,14 @@ constexpr off_t kSharedBytes = 510;
 constexpr off_t kTurnByte = 3;
 
 // Stops pid at a moment when inside() holds: stops it, looks, and lets it
-// go on when it is elsewhere. False when no such moment came in 20000
-// tries (the child is then left running).
+// go on when it is elsewhere. The step can be a small share of the
+// child's time (a transaction of the accelerated mode, under a sanitizer
+// on a loaded machine), so it keeps looking for up to 60 s, not for a fixed
+// number of tries. False when no such moment came (the child is then left
+// running).
 bool stop_inside(pid_t pid, const std::function<bool()>& inside) {
-  for (int tries = 0; tries < 20000; ++tries) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
     if (::kill(pid, SIGSTOP) != 0) return false;
     int status = 0;
     if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
