@@ -46,9 +46,9 @@ SearchState search;
 
 // The pattern's last component as DOS kept it: name and extension
 // blank-padded to 8 and 3.
-std::string pattern_83(std::string_view spec) {
-  const size_t cut = spec.find_last_of("\\:");
-  const std::string_view last = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
+std::string pattern_83(std::string_view pattern) {
+  const size_t cut = pattern.find_last_of("\\:");
+  const std::string_view last = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   const size_t dot = last.find('.');
   std::string name(last.substr(0, dot));
   std::string ext(dot == std::string_view::npos ? std::string_view{} : last.substr(dot + 1));
@@ -73,10 +73,10 @@ void fill_buffer(const platform::dos::FoundEntry& e) {
 }  // namespace
 
 // DOS's own answers (1000 + code) are results, not errors: no trace.
-ProcStatus FindFirst(std::string_view spec, int16_t attr) noexcept {
+ProcStatus FindFirst(std::string_view pattern, int16_t attr) noexcept {
   try {
     std::vector<platform::dos::FoundEntry> found;
-    const int rc = platform::dos::find_files(spec, static_cast<uint16_t>(attr), found);
+    const int rc = platform::dos::find_files(pattern, static_cast<uint16_t>(attr), found);
     search.entries.clear();
     search.next = 0;
     if (rc != 0) return static_cast<ProcStatus>(rc);
@@ -84,7 +84,7 @@ ProcStatus FindFirst(std::string_view spec, int16_t attr) noexcept {
     std::string& b = search.buffer.bytes;
     b.assign(kFindInfoBytes, '\0');
     b[kOffSearchAttr] = static_cast<char>(attr & 0xFF);
-    b.replace(kOffPattern, 11, pattern_83(spec).substr(0, 11));
+    b.replace(kOffPattern, 11, pattern_83(pattern).substr(0, 11));
     search.next = 1;
     fill_buffer(search.entries.front());
     return kOk;
@@ -149,14 +149,14 @@ ProcStatus FileAttr(std::string_view name, int16_t& attr, int16_t set) noexcept 
 
 // Modes: 0 clear read-only, 1 set read-only, 2 clear hidden, 3 set hidden.
 // Runs the module's one search to its end; "no more files" is success.
-ProcStatus SetRAttrs(std::string_view spec, int16_t mode) noexcept {
+ProcStatus SetRAttrs(std::string_view pattern, int16_t mode) noexcept {
   try {
-    const size_t slash = spec.rfind('\\');
+    const size_t slash = pattern.rfind('\\');
     const std::string dir(slash == std::string_view::npos ? std::string_view{}
-                                                          : spec.substr(0, slash + 1));
+                                                          : pattern.substr(0, slash + 1));
     const int16_t bit = mode < 2 ? platform::dos::kAttrReadOnly : platform::dos::kAttrHidden;
     const bool on = (mode & 1) != 0;
-    ProcStatus rc = FindFirst(spec, platform::dos::kAttrHidden);
+    ProcStatus rc = FindFirst(pattern, platform::dos::kAttrHidden);
     std::string found = FindInfoName(search.buffer);
     while (rc == kOk) {
       const std::string name = dir + found;

@@ -27,7 +27,7 @@ struct FindInfo {
 // One search is under way at a time, as with DOS's single find buffer:
 // FindFirst starts it over, FindNext goes on with it.
 //
-// Starts a search for spec (a DOS path whose last part may hold * and ?)
+// Starts a search for pattern (a DOS path whose last part may hold * and ?)
 // with the DOS search attribute attr (hidden, system, directory entries
 // added to the normal files) and puts the first entry found into the find
 // buffer (GetFindInfo). 0 when one was found; otherwise DOS's answer, not
@@ -35,7 +35,7 @@ struct FindInfo {
 // (kDosPathNotFound) for a missing directory or a pattern DOS refuses,
 // 1015 an unmapped drive, 1021 a drive not ready; 7, traced, when memory
 // ran out.
-[[nodiscard]] ProcStatus FindFirst(std::string_view spec, int16_t attr) noexcept;
+[[nodiscard]] ProcStatus FindFirst(std::string_view pattern, int16_t attr) noexcept;
 // The next entry of the search: its name ("NAME.EXT") in name and its
 // entry in the find buffer; 0, or 1018 (kDosNoMoreFiles, name "") when
 // the search has ended or none was started; 7, traced, when memory ran
@@ -54,12 +54,12 @@ std::string FindInfoName(const FindInfo& info);
 // directory or volume bit in a set, 1015 unmapped drive); 7, traced, when
 // memory ran out.
 [[nodiscard]] ProcStatus FileAttr(std::string_view name, int16_t& attr, int16_t set) noexcept;
-// Every file matching spec (hidden ones too): mode 0 clears read-only, 1
+// Every file matching pattern (hidden ones too): mode 0 clears read-only, 1
 // sets it, 2 clears hidden, 3 sets it; another mode changes nothing. Runs
 // the one search (FindFirst) to its end: 0 when every matching file was
 // changed, and when none matches (1018 is the search's end); otherwise the
 // first other FindFirst, FileAttr or FindNext status (1003, 1015...).
-[[nodiscard]] ProcStatus SetRAttrs(std::string_view spec, int16_t mode) noexcept;
+[[nodiscard]] ProcStatus SetRAttrs(std::string_view pattern, int16_t mode) noexcept;
 // Not 0 (bit 12, 4096) when drive (0 the current, 1 A:, 2 B:...) is a
 // network drive, 0 for a local one or one DOS does not know. The setting
 // "BIO" exactly "R" makes every drive a network drive. Never fails.

@@ -33,6 +33,11 @@ size_t open_descriptors() {
   return n;
 }
 
+const std::string kLargeTransaction =
+    "PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+    "FROM c WHERE n < 3000) INSERT INTO records (rec, k0, k1) SELECT randomblob(1000), "
+    "CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;";
+
 class Recovery : public Drive {
  protected:
   void SetUp() override {
@@ -48,17 +53,15 @@ class Recovery : public Drive {
   fs::path file() const { return root_ / "S.BTV"; }
   // A writer that begins a large transaction, so that pages reach the file
   // before the commit, and dies without ending it: its journal stays hot.
-  void writer_dies_inside_a_transaction() {
-    Child writer = spawn([this](int up, int) {
+  // With a small transaction of its own (work), the journal it leaves has
+  // never been synced, so SQLite ignores it.
+  void writer_dies_inside_a_transaction(const std::string& work = kLargeTransaction) {
+    Child writer = spawn([this, work](int up, int) {
       sqlite3* db = nullptr;
       int rc = sqlite3_open(file().c_str(), &db);
       if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db,
-                          "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 10; BEGIN;"
-                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE "
-                          "n < 3000) INSERT INTO records (rec, k0, k1) SELECT randomblob(1000), "
-                          "CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;",
-                          nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, ("PRAGMA journal_mode = TRUNCATE; " + work).c_str(), nullptr, nullptr,
+                          nullptr);
       }
       send(up, rc);
       ::_exit(0);  // no commit, no rollback, no close
@@ -115,25 +118,7 @@ TEST_F(Recovery, AnImpossibleDefinitionAnswers30AndLeavesNothingHeld) {
 }
 
 TEST_F(Recovery, AReadOnlyOpenRollsBackTheJournalOfAWriterThatDied) {
-  // A writer begins a large transaction, so that pages reach the file
-  // before the commit, and dies without ending it.
-  Child writer = spawn([this](int up, int) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open(file().c_str(), &db);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_exec(db,
-                        "PRAGMA journal_mode = TRUNCATE; PRAGMA cache_size = 10; BEGIN;"
-                        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
-                        "3000) INSERT INTO records (rec, k0, k1) SELECT randomblob(1000), "
-                        "CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;",
-                        nullptr, nullptr, nullptr);
-    }
-    send(up, rc);
-    ::_exit(0);  // no commit, no rollback, no close
-  });
-  ASSERT_EQ(writer.report(), SQLITE_OK);
-  writer.finish();
-  ASSERT_GT(fs::file_size(root_ / "S.BTV-journal"), 0u) << "no journal was left";
+  writer_dies_inside_a_transaction();
 
   File ro;
   ASSERT_EQ(ro.open("S.BTV", -2), 0);
@@ -162,23 +147,10 @@ TEST_F(Recovery, DosFileServicesPassADeadJournalAndRefuseAHotOne) {
       std::ofstream(root_ / "S.BTV-journal", std::ios::binary) << std::string(4096, '\0');
       return;
     }
-    const std::string work =
+    writer_dies_inside_a_transaction(
         left == Left::kHot
-            ? "PRAGMA cache_size = 10; BEGIN; WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
-              "SELECT n + 1 FROM c WHERE n < 3000) INSERT INTO records (rec, k0, k1) SELECT "
-              "randomblob(1000), CAST(printf('Z%07d', n) AS BLOB), X'31' FROM c;"
-            : "BEGIN; INSERT INTO records (rec, k0, k1) VALUES (X'434333', X'4343', X'33');";
-    Child writer = spawn([this, work](int up, int) {
-      sqlite3* db = nullptr;
-      int rc = sqlite3_open(file().c_str(), &db);
-      if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, ("PRAGMA journal_mode = TRUNCATE; " + work).c_str(), nullptr, nullptr,
-                          nullptr);
-      send(up, rc);
-      ::_exit(0);  // no commit, no rollback, no close
-    });
-    ASSERT_EQ(writer.report(), SQLITE_OK);
-    writer.finish();
+            ? kLargeTransaction
+            : "BEGIN; INSERT INTO records (rec, k0, k1) VALUES (X'434333', X'4343', X'33');");
   };
   struct Case {
     const char* service;
