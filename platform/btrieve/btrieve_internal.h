@@ -149,6 +149,7 @@ struct Handle {
   bool in_turn = false;      // this open is inside a turn on the file, read or write (locks.cpp)
   bool turn_write = false;   // that turn is a writer's
   bool turn_locked = false;  // its locks are held on the lock file
+  int passed_reads = 0;      // write turns in a row that went ahead of queued reads
   int64_t busy_until = 0;    // SQLite's busy handler waits until then (ms, monotonic); 0: never
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;
@@ -203,10 +204,12 @@ int take_open_locks(Handle& h, bool exclusive) noexcept;
 void drop_lock_file(Handle& h, bool unlock) noexcept;
 // The turns on the file: every call that touches the database takes one
 // first. A writer's turn is its own, from before its write transaction to
-// after it, taken in order of arrival once the reads running have ended; a
-// read's turn holds nothing while no writer has the turn, else it queues
-// behind that writer and holds the turn shared until the read is done. Both wait in the kernel, at
-// most kTurnWaitMs (less on a file whose last wait ran out): 0, or 85. They set h.in_turn and
+// after it, taken in order of arrival once the reads running have ended (a
+// writer goes ahead of reads queued for the turn at most kPassReadsMax
+// times in a row); a read's turn holds nothing while no writer has the
+// turn, else it queues behind that writer and holds the turnstile shared
+// until the read is done. Each wait lasts at most kTurnWaitMs (less on a
+// file whose last wait ran out): 0, or 85. They set h.in_turn and
 // h.busy_until (the bounded SQLite wait of the call). Without a lock file
 // (or, for a writer, one that takes no write locks) there is no queue: the
 // bounded SQLite wait is all. Never called inside a turn.

@@ -11,9 +11,9 @@
 // waits, in the kernel too, for the reads already running to end; a read
 // first looks whether a writer has the turn (one lock call) and, if one
 // has, queues behind it (so does a read that looked just before a writer
-// took the turn, once SQLite finds the database busy). SQLite itself then waits only briefly
-// (kBusyBudgetMs) for what is outside the queue (another program's
-// transaction).
+// took the turn, once SQLite finds the database busy). SQLite itself then
+// waits only briefly (kBusyBudgetMs) for what is outside the queue
+// (another program's transaction).
 //
 // No wait here is without a bound: a process stopped or hung in its turn
 // keeps the others waiting kTurnWaitMs, after which their calls answer 85.
@@ -45,7 +45,12 @@ namespace {
 //                   creates queue here; byte 0 then keeps the opens out)
 //   2^32 + id       write lock: the single-record lock of record id
 // The turnstile keeps the writers' queue fair: one who just had the turn
-// must pass it again, behind those already waiting there. A writer waits
+// must pass it again, behind those already waiting there. Reads queued
+// behind a writer hold it shared, so the next writer waits for them there;
+// but every hand-over to the reads costs the writer a pause (the reads must
+// be woken and run, and it must be woken after them), so a writer that
+// finds only reads at the turnstile goes ahead of them, to the turn, up to
+// kPassReadsMax times in a row before it waits for them. A writer waits
 // for the reads running on SQLite's own read-lock bytes of the database
 // (kSharedFirst), which every SQLite reader holds while it reads. Linux
 // grants a new read lock while a write lock waits, so readers that went on
@@ -73,6 +78,23 @@ constexpr int64_t kStuckWaitMs = 50;
 // A bounded wait is woken this often after its deadline, in case the first
 // wake-up came just before the wait began.
 constexpr long kWakeRepeatNs = 5 * 1000 * 1000;
+// How often a writer that finds reads queued at the turnstile goes ahead of
+// them in a row. The reads then wait at most this many turns more of each
+// writer; fewer hand-overs keep a writer among many readers near its speed
+// alone.
+constexpr int kPassReadsMax = 3;
+// A read queued behind a writer looks for the turn this often, for the
+// first kQueuedSteadyMs, then less and less often. It does not wait for it
+// in the kernel: a writer whose turn ends would then wake every queued read
+// itself before its call could return (on a virtual machine each wake-up
+// of an idle processor costs the waker tens of microseconds, and a woken
+// read may take the writer's processor). No writer can overtake it there
+// for long: one that holds the turnstile cannot be waiting for the turn
+// while the read holds it shared, and one that went past the turnstile
+// does so at most kPassReadsMax times in a row. The turnstile is waited
+// for in the kernel, beside the writers that wait for it there.
+constexpr int64_t kQueuedPollUs = 50;
+constexpr int64_t kQueuedSteadyMs = 5;
 
 int set_lock(int fd, short type, off_t start, off_t len, bool wait) {
   struct flock fl {};
@@ -149,16 +171,19 @@ struct WakeTimer {
 
 thread_local WakeTimer t_timer;
 
-// Waits for the lock until until (monotonic ms) by short, growing pauses.
-int poll_lock(int fd, short type, off_t at, off_t len, int64_t until) {
-  int64_t pause_us = 500;
+// Waits for the lock until until (monotonic ms) by pauses of first_us, then,
+// from steady_until (monotonic ms) on, growing ones (to 20 ms).
+int poll_lock(int fd, short type, off_t at, off_t len, int64_t until, int64_t first_us = 500,
+              int64_t steady_until = 0) {
+  int64_t pause_us = first_us;
   for (;;) {
     const int rc = set_lock(fd, type, at, len, false);
     if (rc != EAGAIN && rc != EACCES) return rc;
-    if (now_ms() >= until) return EAGAIN;
+    const int64_t now = now_ms();
+    if (now >= until) return EAGAIN;
     const struct timespec ts = {0, static_cast<long>(pause_us * 1000)};
     ::nanosleep(&ts, nullptr);
-    if (pause_us < 20000) pause_us *= 2;
+    if (pause_us < 20000 && now >= steady_until) pause_us *= 2;
   }
 }
 
@@ -273,15 +298,36 @@ int wait_for_readers(Handle& h, int64_t until) {
   return rc == EBADF || rc == EINVAL ? 0 : rc;
 }
 
+// True when reads, and no writer, hold the turnstile.
+bool reads_at_turnstile(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kTurnstileByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
+}
+
 // A writer's turn: the turnstile, the turn, then the end of the reads
-// running. 0, or the errno of the wait that failed (nothing is then held).
+// running; or, past reads queued at the turnstile (see kPassReadsMax),
+// the turn at once. 0, or the errno of the wait that failed (nothing is
+// then held).
 int take_write_turn(Handle& h) {
   const int64_t until = turn_deadline(h);
-  int rc = wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until);
-  if (rc != 0) return rc;
-  rc = wait_lock(h.lock_fd, F_WRLCK, kTurnByte, until);
-  (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
-  if (rc != 0) return rc;
+  int rc = set_lock(h.lock_fd, F_WRLCK, kTurnstileByte, 1, false);
+  const bool held = rc == EAGAIN || rc == EACCES;
+  if (held && h.passed_reads < kPassReadsMax && reads_at_turnstile(h.lock_fd)) {
+    rc = wait_lock(h.lock_fd, F_WRLCK, kTurnByte, until);
+    if (rc != 0) return rc;
+    ++h.passed_reads;
+  } else {
+    if (held) rc = wait_lock(h.lock_fd, F_WRLCK, kTurnstileByte, until);
+    if (rc != 0) return rc;
+    rc = wait_lock(h.lock_fd, F_WRLCK, kTurnByte, until);
+    (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
+    if (rc != 0) return rc;
+    h.passed_reads = 0;
+  }
   // From here on new reads queue behind this turn; those running end soon.
   rc = wait_for_readers(h, until);
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
@@ -299,16 +345,17 @@ bool turn_taken(int fd) {
 }
 
 // A read queued behind the writer that has the turn: the turnstile shared,
-// so no writer can join the queue before it (the one that just had the
-// turn included), then the turn shared, only until it is granted. The
-// turnstile stays held until the read is done: the next writer's wait for
-// it is its wait for this read. 0 with h.turn_locked set, or the errno of
-// the wait that failed.
+// so no writer can join the queue before it (but see kPassReadsMax), then
+// the turn shared, looked for (kQueuedPollUs) only until it is granted.
+// The turnstile stays held until the read is done: the next writer's wait
+// for it is its wait for this read. 0 with h.turn_locked set, or the errno
+// of the wait that failed.
 int queue_read(Handle& h) {
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
-  rc = wait_lock(h.lock_fd, F_RDLCK, kTurnByte, until);
+  rc = poll_lock(h.lock_fd, F_RDLCK, kTurnByte, 1, until, kQueuedPollUs,
+                 now_ms() + kQueuedSteadyMs);
   if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;
@@ -370,6 +417,7 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   if (h.db_fd >= 0) ::close(h.db_fd);
   h.db_fd = -1;
   h.can_queue = false;
+  h.passed_reads = 0;
   h.in_turn = false;
   h.turn_write = false;
   h.turn_locked = false;

@@ -12,7 +12,8 @@
 // the inserts of each writer in the median round; a benchmark, not a test.
 //
 //   bench_btrieve_load [seconds per run] [rounds] [scratch directory]
-// Defaults: 2, 3, $TMPDIR.
+//                      [W,R | all] [normal | accelerated | both]
+// Defaults: 2, 3, $TMPDIR, all, both.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,9 @@ struct Side {
   double share(long n) const { return calls == 0 ? 0 : 100.0 * static_cast<double>(n) / calls; }
 };
 
+// The cases to run: all four, or the one named "W,R" on the command line.
+const char* g_only = nullptr;
+
 void measure(const char* mode_name, int mode, double seconds, int rounds) {
   std::printf("%s, %.1f s a run, %d rounds, medians:\n", mode_name, seconds, rounds);
   std::printf(
@@ -207,6 +211,9 @@ void measure(const char* mode_name, int mode, double seconds, int rounds) {
   for (const auto& c : cases) {
     const int writers = c[0];
     const int readers = c[1];
+    if (g_only != nullptr && std::to_string(writers) + "," + std::to_string(readers) != g_only) {
+      continue;
+    }
     std::vector<double> alone, loaded, reads;
     std::vector<Run> runs;
     Side w, r;
@@ -255,13 +262,17 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const fs::path dir = scratch_dir(argc, argv, 3, "bench_btrieve_load");
+  const std::string modes = argc > 5 ? argv[5] : "both";
+  if (argc > 4 && std::string(argv[4]) != "all") g_only = argv[4];
   fs::create_directories(dir);
   if (seconds <= 0 || rounds <= 0 || platform::dos::set_drive_map("C=" + dir.string()) != 0) {
-    std::fprintf(stderr, "usage: bench_btrieve_load [seconds per run] [rounds] [directory]\n");
+    std::fprintf(stderr,
+                 "usage: bench_btrieve_load [seconds per run] [rounds] [directory] [W,R | all] "
+                 "[normal | accelerated | both]\n");
     return 2;
   }
-  measure("normal (synchronous=NORMAL)", 0, seconds, rounds);
-  measure("accelerated (synchronous=OFF)", -1, seconds, rounds);
+  if (modes != "accelerated") measure("normal (synchronous=NORMAL)", 0, seconds, rounds);
+  if (modes != "normal") measure("accelerated (synchronous=OFF)", -1, seconds, rounds);
   fs::remove_all(dir);
   return 0;
 }
