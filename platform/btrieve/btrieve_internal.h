@@ -150,6 +150,8 @@ struct Handle {
   bool turn_write = false;   // that turn is a writer's
   bool turn_locked = false;  // its locks are held on the lock file
   int passed_reads = 0;      // write turns in a row that went ahead of queued reads
+  int32_t* writers = nullptr;  // the lock file's count of writers at the turn (mapped), or none
+  bool counted = false;        // this open's write turn is in that count
   int64_t busy_until = 0;    // SQLite's busy handler waits until then (ms, monotonic); 0: never
   dev_t lock_dev = 0;
   ino_t lock_ino = 0;

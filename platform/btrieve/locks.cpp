@@ -17,13 +17,23 @@
 //
 // No wait here is without a bound: a process stopped or hung in its turn
 // keeps the others waiting kTurnWaitMs, after which their calls answer 85.
+//
+// The lock file's first four bytes count the writers at the turn (waiting
+// for it or holding it), in a shared mapping: while the count is 0 a read
+// needs no lock call at all. The count is only a hint. A read that found 0
+// just before a writer came meets the writer's transaction as a busy
+// database and queues then; a count left too high by a writer that died at
+// the turn only sends reads the slow way (one lock call) until an open
+// finds the file open nowhere else and sets it to 0 again.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/btrieve/btrieve_internal.h"
@@ -259,6 +269,36 @@ void note_wait(const Handle& h, int rc) {
 
 }  // namespace
 
+namespace {
+
+// The count of writers at the turn: the first kCountBytes of the lock file,
+// mapped (grown to that size where fd can write). Null where the file
+// cannot be mapped: every read then asks the lock.
+constexpr off_t kCountBytes = sizeof(int32_t);
+
+int32_t* map_count(int fd, bool writable, off_t size) {
+  if (size < kCountBytes && (!writable || ::ftruncate(fd, kCountBytes) != 0)) return nullptr;
+  void* at = ::mmap(nullptr, kCountBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
+                    fd, 0);
+  return at == MAP_FAILED ? nullptr : static_cast<int32_t*>(at);
+}
+
+std::atomic_ref<int32_t> count_of(const Handle& h) {
+  return std::atomic_ref<int32_t>(*h.writers);
+}
+
+// True when another description holds a lock on byte at of fd.
+bool held_elsewhere(int fd, off_t at) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 int take_open_locks(Handle& h, bool exclusive) noexcept {
   const std::string path = h.host_path + "-lock";
   // Only this layer makes the lock file: a link in its place was put there
@@ -279,6 +319,11 @@ int take_open_locks(Handle& h, bool exclusive) noexcept {
   }
   h.lock_fd = fd;
   h.can_queue = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  h.writers = map_count(fd, h.can_queue, st.st_size);
+  // Open nowhere else: nobody is at the turn, whatever the count says.
+  if (h.writers != nullptr && h.can_queue && !held_elsewhere(fd, kOpenByte)) {
+    count_of(h).store(0);
+  }
   return 0;
 }
 
@@ -363,8 +408,10 @@ int queue_read(Handle& h) {
 }
 
 // A read's turn: nothing to hold while no writer has the turn; otherwise
-// the read queues behind that writer.
+// the read queues behind that writer. While no writer is at the turn, the
+// count says so without a lock call.
 int take_read_turn(Handle& h) {
+  if (h.writers != nullptr && count_of(h).load(std::memory_order_acquire) == 0) return 0;
   return turn_taken(h.lock_fd) ? queue_read(h) : 0;
 }
 
@@ -372,8 +419,13 @@ int take_read_turn(Handle& h) {
 
 int begin_turn(Handle& h, bool write) noexcept {
   if (h.lock_fd >= 0 && (!write || h.can_queue)) {
+    // Counted before the turn is taken, so that reads look at the lock.
+    h.counted = write && h.writers != nullptr;
+    if (h.counted) count_of(h).fetch_add(1);
     const int rc = write ? take_write_turn(h) : take_read_turn(h);
     if (rc != 0 || is_stuck(h)) note_wait(h, rc);
+    if (rc != 0 && h.counted) count_of(h).fetch_sub(1);
+    if (rc != 0) h.counted = false;
     if (rc != 0) return kFileLocked;
     if (write) h.turn_locked = true;
   }
@@ -398,6 +450,8 @@ void end_turn(Handle& h) noexcept {
   if (h.turn_locked) {
     (void)set_lock(h.lock_fd, F_UNLCK, h.turn_write ? kTurnByte : kTurnstileByte, 1, false);
   }
+  if (h.counted) count_of(h).fetch_sub(1);
+  h.counted = false;
   h.in_turn = false;
   h.turn_write = false;
   h.turn_locked = false;
@@ -416,6 +470,10 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   // no statement of the process holds one.
   if (h.db_fd >= 0) ::close(h.db_fd);
   h.db_fd = -1;
+  if (h.counted) count_of(h).fetch_sub(1);
+  if (h.writers != nullptr) ::munmap(h.writers, kCountBytes);
+  h.writers = nullptr;
+  h.counted = false;
   h.can_queue = false;
   h.passed_reads = 0;
   h.in_turn = false;

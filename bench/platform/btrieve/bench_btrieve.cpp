@@ -1,8 +1,9 @@
 // bench_btrieve.cpp: the record manager against SQLite used directly with
 // the same schema, statements and settings. Per open mode: N inserts of
 // 204-byte records with one 10-byte string key (in random key order, each
-// its own transaction), get first + get next over all of them, and N get
-// equal in random order. Prints the times and the ratios; a benchmark,
+// its own transaction), get first + get next over all of them, and get
+// equal in random order, N or at least 100,000 (every record found again
+// and again). Prints the times and the ratios; a benchmark,
 // not a test.
 //
 // The two sides take turns run by run; the medians of the runs count.
@@ -29,6 +30,8 @@
 namespace {
 
 using namespace bench_records;
+
+constexpr size_t kMinProbes = 100000;
 
 struct Times {
   double insert_s = 0;
@@ -173,16 +176,16 @@ Times medians(const std::vector<Times>& runs) {
   return m;
 }
 
-void report(const char* mode, long n, int rounds, const Times& rm, const Times& raw) {
-  auto line = [n](const char* what, double a, double b) {
+void report(const char* mode, long n, long probes, int rounds, const Times& rm, const Times& raw) {
+  auto line = [](const char* what, long ops, double a, double b) {
     std::printf("  %-22s %9.3f s %8.2f us/op   raw %9.3f s %8.2f us/op   ratio %5.2f\n", what, a,
-                a * 1e6 / static_cast<double>(n), b, b * 1e6 / static_cast<double>(n), a / b);
+                a * 1e6 / static_cast<double>(ops), b, b * 1e6 / static_cast<double>(ops), a / b);
   };
-  std::printf("%s, %ld records of %u bytes, medians of %d runs each:\n", mode, n,
-              unsigned{kRecordBytes}, rounds);
-  line("insert", rm.insert_s, raw.insert_s);
-  line("get first + get next", rm.scan_s, raw.scan_s);
-  line("get equal (random)", rm.equal_s, raw.equal_s);
+  std::printf("%s, %ld records of %u bytes, %ld get equals, medians of %d runs each:\n", mode, n,
+              unsigned{kRecordBytes}, probes, rounds);
+  line("insert", n, rm.insert_s, raw.insert_s);
+  line("get first + get next", n, rm.scan_s, raw.scan_s);
+  line("get equal (random)", probes, rm.equal_s, raw.equal_s);
   if (rm.checked != raw.checked)
     std::printf("  (checksums differ: %ld %ld)\n", rm.checked, raw.checked);
 }
@@ -216,8 +219,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i * 7 + 3);
     std::mt19937 rng(1992);
     std::shuffle(order.begin(), order.end(), rng);
-    std::vector<uint32_t> probes = order;
-    std::shuffle(probes.begin(), probes.end(), rng);
+    // At least kMinProbes get equals, so the few records of the normal mode
+    // still make a sample that the clock can tell apart.
+    std::vector<uint32_t> probes;
+    while (probes.size() < kMinProbes) {
+      std::vector<uint32_t> round = order;
+      std::shuffle(round.begin(), round.end(), rng);
+      probes.insert(probes.end(), round.begin(), round.end());
+    }
     // Run by run, the record manager and raw SQLite take turns, each going
     // first in every other round, so the page cache and the clock speed
     // favour neither side; the medians count.
@@ -231,7 +240,8 @@ int main(int argc, char** argv) {
         }
       }
     }
-    report(m.name, m.records, rounds, medians(rm), medians(raw));
+    report(m.name, m.records, static_cast<long>(probes.size()), rounds, medians(rm),
+           medians(raw));
   }
   fs::remove_all(dir);
   return 0;

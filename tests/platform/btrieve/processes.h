@@ -47,12 +47,26 @@ struct Child {
     ::close(down);
     ::close(up);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    pid = -1;
     return status;
   }
   void kill() {
-    ::kill(pid, SIGKILL);
+    if (pid > 0) ::kill(pid, SIGKILL);
     finish();
+  }
+};
+
+// Kills the child at the end of a scope unless it was finished: a test that
+// stops a child and then fails an assertion leaves no stopped process behind
+// (one would keep the test's output open, and the test run waiting).
+struct KillAtExit {
+  Child& child;
+  explicit KillAtExit(Child& c) : child(c) {}
+  KillAtExit(const KillAtExit&) = delete;
+  KillAtExit& operator=(const KillAtExit&) = delete;
+  ~KillAtExit() {
+    if (child.pid > 0) child.kill();
   }
 };
 

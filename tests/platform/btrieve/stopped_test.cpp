@@ -3,7 +3,8 @@
 // deterministically: the process is stopped, and kept stopped only when
 // the lock tables show it inside that step. Every other workstation's open,
 // read and insert still answers (85 or success); a writer waiting for a
-// read in flight is not overtaken by reads that come after it.
+// read in flight is not overtaken by reads that come after it; a writer
+// goes ahead of a queued read only a few times in a row.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,10 +45,27 @@ bool held(const fs::path& path, short type, off_t start, off_t len) {
   return busy;
 }
 
-// SQLite's lock bytes in the database, and the record manager's turn.
+// True when another process holds a read lock, and none a write lock, on
+// byte at of path.
+bool read_locked(const fs::path& path, off_t at) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  const bool reads = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
+  ::close(fd);
+  return reads;
+}
+
+// SQLite's lock bytes in the database, and the record manager's turnstile
+// and turn.
 constexpr off_t kReservedByte = 0x40000001;
 constexpr off_t kSharedFirst = 0x40000002;
 constexpr off_t kSharedBytes = 510;
+constexpr off_t kTurnstileByte = 2;
 constexpr off_t kTurnByte = 3;
 
 // Stops pid at a moment when inside() holds: stops it, looks, and lets it
@@ -216,6 +234,85 @@ TEST_F(Stopped, AWaitingWriterIsNotOvertakenByReadsThatComeAfterIt) {
   a.kill();
   w.kill();
   b.kill();
+}
+
+// A read queued behind a writer, held there (stopped): a writer goes ahead
+// of it three times in a row, then waits for it (85 once its wait runs
+// out, the read being stopped), and writes again once the read went on.
+TEST_F(Stopped, AWriterGoesAheadOfAQueuedReadThreeTimesThenWaitsForIt) {
+  Child r = spawn([](int up, int down) {
+    File f;
+    if (f.open("L.BTV") != 0) return send(up, -1);
+    send(up, 0);
+    receive(down);
+    int read = 0;
+    while (!order_waiting(down)) read += get_equal_of(f, rec('K', 5)) == 0 ? 1 : 0;
+    send(up, read);
+  });
+  const KillAtExit end_r(r);
+  ASSERT_EQ(r.report(), 0);
+  Child w = looping_writer(0);
+  const KillAtExit end_w(w);
+  ASSERT_EQ(w.report(), 0);
+  ASSERT_TRUE(stop_inside(w.pid, [&] {
+    return held(lock_file(), F_RDLCK, kTurnByte, 1) &&
+           !held(lock_file(), F_RDLCK, kTurnstileByte, 1);
+  })) << "the writer was never caught in its turn";
+  // With the turn taken, the read queues at the turnstile; it is stopped
+  // there, and the writer goes on to its end.
+  r.order(1);
+  ASSERT_TRUE(stop_inside(r.pid, [&] { return read_locked(lock_file(), kTurnstileByte); }))
+      << "the read was never caught queued";
+  w.order(1);
+  ::kill(w.pid, SIGCONT);
+  EXPECT_GT(w.report_within(30), 0) << "the writer went on";
+  w.finish();
+
+  File f;
+  ASSERT_EQ(f.open("L.BTV"), 0);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(f.insert(rec('P', n)), 0) << "insert " << n;
+  EXPECT_EQ(f.insert(rec('P', 4)), 85) << "the fourth insert waits for the read";
+  ::kill(r.pid, SIGCONT);
+  int rc = 85;
+  for (int calls = 0; calls < 100 && rc == 85; ++calls) rc = f.insert(rec('P', 4));
+  EXPECT_EQ(rc, 0) << "the fourth insert once the read went on";
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(get_equal_of(f, rec('P', n)), 0) << "record " << n;
+  r.order(1);
+  EXPECT_GT(r.report_within(30), 0) << "reads after the reader went on";
+  r.finish();
+}
+
+// The lock file counts the writers at the turn, so that a read needs no
+// lock call while there are none. A writer killed at its turn leaves the
+// count too high: reads still answer right and at once, and the next open
+// that finds the file open nowhere else sets the count right.
+TEST_F(Stopped, AWriterKilledAtItsTurnLeavesReadsRightAndItsCountIsMended) {
+  auto count = [&] {
+    int32_t n = -1;
+    const int fd = ::open(lock_file().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::pread(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) n = -1;
+    if (fd >= 0) ::close(fd);
+    return n;
+  };
+  File reader;
+  ASSERT_EQ(reader.open("L.BTV"), 0);
+  EXPECT_EQ(count(), 0);
+  Child w = looping_writer(0);
+  const KillAtExit end_w(w);
+  ASSERT_EQ(w.report(), 0);
+  ASSERT_TRUE(stop_inside(w.pid, [&] { return held(lock_file(), F_RDLCK, kTurnByte, 1); }))
+      << "the writer was never caught in its turn";
+  EXPECT_EQ(count(), 1);
+  w.kill();
+  EXPECT_EQ(count(), 1) << "the dead writer's count stays";
+  for (int n = 0; n < 20; ++n) EXPECT_EQ(get_equal_of(reader, rec('K', n)), 0) << "read " << n;
+  EXPECT_EQ(reader.insert(rec('R', 1)), 0);
+  EXPECT_EQ(count(), 1) << "a writer counts itself out again";
+  ASSERT_EQ(reader.close(), 0);
+  File again;
+  ASSERT_EQ(again.open("L.BTV"), 0);
+  EXPECT_EQ(count(), 0) << "mended by an open with the file open nowhere else";
+  EXPECT_EQ(get_equal_of(again, rec('R', 1)), 0);
 }
 
 }  // namespace
