@@ -399,8 +399,8 @@ int queue_read(Handle& h) {
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
-  rc = poll_lock(h.lock_fd, F_RDLCK, kTurnByte, 1, until, kQueuedPollUs,
-                 now_ms() + kQueuedSteadyMs);
+  rc =
+      poll_lock(h.lock_fd, F_RDLCK, kTurnByte, 1, until, kQueuedPollUs, now_ms() + kQueuedSteadyMs);
   if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;

@@ -240,8 +240,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    report(m.name, m.records, static_cast<long>(probes.size()), rounds, medians(rm),
-           medians(raw));
+    report(m.name, m.records, static_cast<long>(probes.size()), rounds, medians(rm), medians(raw));
   }
   fs::remove_all(dir);
   return 0;
