@@ -118,6 +118,18 @@ int set_lock(int fd, short type, off_t start, off_t len, bool wait) {
   }
 }
 
+// The type of a lock of another description on byte at of fd that keeps a
+// lock of type out (F_UNLCK: none), or -1 when the lock file cannot be
+// asked.
+short lock_against(int fd, short type, off_t at) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type : -1;
+}
+
 // ------------------------------------------------------- bounded waits
 // A blocking lock wait is ended at its deadline by a signal from a timer
 // of the waiting thread: a real-time signal, whose handler does nothing
@@ -287,16 +299,6 @@ std::atomic_ref<int32_t> count_of(const Handle& h) {
   return std::atomic_ref<int32_t>(*h.writers);
 }
 
-// True when another description holds a lock on byte at of fd.
-bool held_elsewhere(int fd, off_t at) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
-}
-
 }  // namespace
 
 int take_open_locks(Handle& h, bool exclusive) noexcept {
@@ -319,9 +321,12 @@ int take_open_locks(Handle& h, bool exclusive) noexcept {
   }
   h.lock_fd = fd;
   h.can_queue = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  // A lock file without its count was never opened: a run-out wait this
+  // process remembers for its device and inode was on an earlier file.
+  if (st.st_size < kCountBytes && is_stuck(h)) g_stuck.set = false;
   h.writers = map_count(fd, h.can_queue, st.st_size);
   // Open nowhere else: nobody is at the turn, whatever the count says.
-  if (h.writers != nullptr && h.can_queue && !held_elsewhere(fd, kOpenByte)) {
+  if (h.writers != nullptr && h.can_queue && lock_against(fd, F_WRLCK, kOpenByte) == F_UNLCK) {
     count_of(h).store(0);
   }
   return 0;
@@ -345,12 +350,7 @@ int wait_for_readers(Handle& h, int64_t until) {
 
 // True when reads, and no writer, hold the turnstile.
 bool reads_at_turnstile(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kTurnstileByte;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
+  return lock_against(fd, F_WRLCK, kTurnstileByte) == F_RDLCK;
 }
 
 // A writer's turn: the turnstile, the turn, then the end of the reads
@@ -381,12 +381,7 @@ int take_write_turn(Handle& h) {
 
 // True when a writer holds the turn (or the lock file cannot be asked).
 bool turn_taken(int fd) {
-  struct flock fl {};
-  fl.l_type = F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kTurnByte;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+  return lock_against(fd, F_RDLCK, kTurnByte) != F_UNLCK;
 }
 
 // A read queued behind the writer that has the turn: the turnstile shared,
@@ -536,6 +531,13 @@ int hold_creates(const std::string& host_path, int& fd) noexcept {
   if (rc != 0) {
     ::close(lock_fd);
     return rc == EAGAIN ? kFileLocked : kPermissionError;
+  }
+  // What this process remembers of waits that ran out on the file it now
+  // creates anew (or on an earlier file of the same inode) no longer holds.
+  struct stat st {};
+  if (g_stuck.set && ::fstat(lock_fd, &st) == 0 && g_stuck.dev == st.st_dev &&
+      g_stuck.ino == st.st_ino) {
+    g_stuck.set = false;
   }
   fd = lock_fd;
   return 0;

@@ -27,37 +27,33 @@ std::string rec(char tag, int n) {
   return std::string(buf, 8);
 }
 
-// True when another process holds a lock on [start, start + len) of path
-// that keeps a lock of type out (F_RDLCK: a write lock is held there;
-// F_WRLCK: any lock is). Asked through a descriptor of its own, with an
-// OFD probe, which sees POSIX locks too; the caller holds no POSIX lock
-// on path that closing it could drop.
-bool held(const fs::path& path, short type, off_t start, off_t len) {
+// The type of a lock another process holds on [start, start + len) of
+// path that keeps a lock of type out (F_UNLCK: none). Asked through a
+// descriptor of its own, with an OFD probe, which sees POSIX locks too;
+// the caller holds no POSIX lock on path that closing it could drop.
+short lock_against(const fs::path& path, short type, off_t start, off_t len) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return F_UNLCK;
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = len;
-  const bool busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  const short found = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type : F_UNLCK;
   ::close(fd);
-  return busy;
+  return found;
+}
+
+// True when another process holds a lock there that keeps a lock of type
+// out (F_RDLCK: a write lock is held there; F_WRLCK: any lock is).
+bool held(const fs::path& path, short type, off_t start, off_t len) {
+  return lock_against(path, type, start, len) != F_UNLCK;
 }
 
 // True when another process holds a read lock, and none a write lock, on
 // byte at of path.
 bool read_locked(const fs::path& path, off_t at) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
-  const bool reads = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
-  ::close(fd);
-  return reads;
+  return lock_against(path, F_WRLCK, at, 1) == F_RDLCK;
 }
 
 // SQLite's lock bytes in the database, and the record manager's turnstile
