@@ -279,10 +279,6 @@ void note_wait(const Handle& h, int rc) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The count of writers at the turn: the first kCountBytes of the lock file,
 // mapped (grown to that size where fd can write). Null where the file
 // cannot be mapped: every read then asks the lock.
