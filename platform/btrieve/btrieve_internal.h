@@ -218,10 +218,11 @@ void drop_lock_file(Handle& h, bool unlock) noexcept;
 int begin_turn(Handle& h, bool write) noexcept;
 void end_turn(Handle& h) noexcept;
 // A read that met a busy database although no writer had the turn when it
-// began: the writer took it meanwhile. The read then queues behind it as
-// if it had found it: 0 once that writer is done (the read tries again at
-// once), 1 when no writer of the record manager has the turn (the busy
-// handler's bounded wait is all), 85 when the wait ran out.
+// began (or when it came through the queue): a writer took it meanwhile.
+// The read then queues behind it as if it had found it (or waits for that
+// turn, keeping its place in the queue): 0 once that writer is done (the
+// read tries again at once), 1 when no writer of the record manager has the
+// turn (the busy handler's bounded wait is all), 85 when the wait ran out.
 int queue_behind_writer(Handle& h) noexcept;
 // A turn for a scope, unless the call is inside one already; status is
 // begin_turn's.

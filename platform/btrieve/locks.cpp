@@ -380,6 +380,15 @@ bool turn_taken(int fd) {
   return lock_against(fd, F_RDLCK, kTurnByte) != F_UNLCK;
 }
 
+// Looks for the turn (kQueuedPollUs) until it is free, and gives it up again
+// at once: 0, or EAGAIN when until (monotonic ms) passed first.
+int await_turn(Handle& h, int64_t until) {
+  const int rc =
+      poll_lock(h.lock_fd, F_RDLCK, kTurnByte, 1, until, kQueuedPollUs, now_ms() + kQueuedSteadyMs);
+  if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  return rc;
+}
+
 // A read queued behind the writer that has the turn: the turnstile shared,
 // so no writer can join the queue before it (but see kPassReadsMax), then
 // the turn shared, looked for (kQueuedPollUs) only until it is granted.
@@ -390,9 +399,7 @@ int queue_read(Handle& h) {
   const int64_t until = turn_deadline(h);
   int rc = wait_lock(h.lock_fd, F_RDLCK, kTurnstileByte, until);
   if (rc != 0) return rc;
-  rc =
-      poll_lock(h.lock_fd, F_RDLCK, kTurnByte, 1, until, kQueuedPollUs, now_ms() + kQueuedSteadyMs);
-  if (rc == 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnByte, 1, false);
+  rc = await_turn(h, until);
   if (rc != 0) (void)set_lock(h.lock_fd, F_UNLCK, kTurnstileByte, 1, false);
   if (rc == 0) h.turn_locked = true;
   return rc;
@@ -427,10 +434,11 @@ int begin_turn(Handle& h, bool write) noexcept {
 }
 
 int queue_behind_writer(Handle& h) noexcept {
-  if (!h.in_turn || h.turn_write || h.turn_locked || h.lock_fd < 0 || !turn_taken(h.lock_fd)) {
-    return 1;
-  }
-  const int rc = queue_read(h);
+  if (!h.in_turn || h.turn_write || h.lock_fd < 0 || !turn_taken(h.lock_fd)) return 1;
+  // A read already through the queue, whose turn a writer going past the
+  // queued reads took before the read began: it waits for that turn to
+  // end, keeping its place at the turnstile.
+  const int rc = h.turn_locked ? await_turn(h, turn_deadline(h)) : queue_read(h);
   if (rc != 0 || is_stuck(h)) note_wait(h, rc);
   if (rc != 0) return kFileLocked;
   h.busy_until = now_ms() + kBusyBudgetMs;
