@@ -295,6 +295,12 @@ std::atomic_ref<int32_t> count_of(const Handle& h) {
   return std::atomic_ref<int32_t>(*h.writers);
 }
 
+// Takes this open's write turn out of the count, if it is in it.
+void uncount(Handle& h) {
+  if (h.counted) count_of(h).fetch_sub(1);
+  h.counted = false;
+}
+
 }  // namespace
 
 int take_open_locks(Handle& h, bool exclusive) noexcept {
@@ -422,9 +428,10 @@ int begin_turn(Handle& h, bool write) noexcept {
     if (h.counted) count_of(h).fetch_add(1);
     const int rc = write ? take_write_turn(h) : take_read_turn(h);
     if (rc != 0 || is_stuck(h)) note_wait(h, rc);
-    if (rc != 0 && h.counted) count_of(h).fetch_sub(1);
-    if (rc != 0) h.counted = false;
-    if (rc != 0) return kFileLocked;
+    if (rc != 0) {
+      uncount(h);
+      return kFileLocked;
+    }
     if (write) h.turn_locked = true;
   }
   h.in_turn = true;
@@ -449,8 +456,7 @@ void end_turn(Handle& h) noexcept {
   if (h.turn_locked) {
     (void)set_lock(h.lock_fd, F_UNLCK, h.turn_write ? kTurnByte : kTurnstileByte, 1, false);
   }
-  if (h.counted) count_of(h).fetch_sub(1);
-  h.counted = false;
+  uncount(h);
   h.in_turn = false;
   h.turn_write = false;
   h.turn_locked = false;
@@ -469,10 +475,9 @@ void drop_lock_file(Handle& h, bool unlock) noexcept {
   // no statement of the process holds one.
   if (h.db_fd >= 0) ::close(h.db_fd);
   h.db_fd = -1;
-  if (h.counted) count_of(h).fetch_sub(1);
+  uncount(h);
   if (h.writers != nullptr) ::munmap(h.writers, kCountBytes);
   h.writers = nullptr;
-  h.counted = false;
   h.can_queue = false;
   h.passed_reads = 0;
   h.in_turn = false;

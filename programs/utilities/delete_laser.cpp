@@ -126,6 +126,16 @@ void LaserFormOptionsFieldEnd(const std::string& screen, int16_t& key, int16_t& 
 
 void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
                           int16_t& table) noexcept {
+  // Nothing chosen, and the group table given back.
+  auto choose_nothing = [&]() noexcept {
+    interview = laser = common = 0;
+    if (table > 0) {
+      std::string code, mark, desc;
+      int16_t n = 0;
+      (void)lib::ui::SetCodeList(lib::ui::kCLFree, code, mark, desc, n, table);
+    }
+    table = 0;
+  };
   try {
     interview = laser = common = 0;
     table = 0;
@@ -183,24 +193,10 @@ void LaserFormOptionsForm(int16_t& interview, int16_t& laser, int16_t& common,
           style, top, bottom, left, right, "Cancel", "OK", "");
       if (answer != 2) key = 27;
     }
-    if (key == kEsc) {
-      interview = laser = common = 0;
-      if (table > 0) {
-        std::string code, mark, desc;
-        int16_t n = 0;
-        (void)lib::ui::SetCodeList(lib::ui::kCLFree, code, mark, desc, n, table);
-      }
-      table = 0;
-    }
+    if (key == kEsc) choose_nothing();
   } catch (...) {
     // A form that failed deletes nothing: the options were never confirmed.
-    interview = laser = common = 0;
-    if (table > 0) {
-      std::string code, mark, desc;
-      int16_t n = 0;
-      (void)lib::ui::SetCodeList(lib::ui::kCLFree, code, mark, desc, n, table);
-    }
-    table = 0;
+    choose_nothing();
     (void)lib::system::CaughtModuleError(__LINE__, kModule);
   }
 }

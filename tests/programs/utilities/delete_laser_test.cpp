@@ -25,14 +25,7 @@ class DeleteLaser : public UtilFixture {
  protected:
   void SetUp() override {
     Install();
-    const fs::path no_keys = dir_ / "no-keys.txt";
-    std::ofstream(no_keys) << "";
-    setenv("TXKEYS", no_keys.c_str(), 1);
-    setenv("TXSCREENDUMP", (dir_ / "dump.txt").c_str(), 1);
-    (void)lib::ui::InitScreen();
-    lib::ui::ui_host.wait_key = &next_key;
-    lib::ui::ui_host.beep = &count_beep;
-    programs::utilities::InstallUtilityHooks();
+    StartScreen();
   }
 };
 

@@ -29,14 +29,7 @@ TEST_F(WorkFileDeletion, TheFieldsAndSettingsChangedForTheDeletionArePutBack) {
   ASSERT_EQ(platform::dos::set_drive_map("C=" + c_.string() + ";F=" + (c_ / "VELTAX").string() +
                                          ",remote"),
             0);
-  const fs::path no_keys = dir_ / "no-keys.txt";
-  std::ofstream(no_keys) << "";
-  setenv("TXKEYS", no_keys.c_str(), 1);
-  setenv("TXSCREENDUMP", (dir_ / "dump.txt").c_str(), 1);
-  (void)lib::ui::InitScreen();
-  lib::ui::ui_host.wait_key = &next_key;
-  lib::ui::ui_host.beep = &count_beep;
-  programs::utilities::InstallUtilityHooks();
+  StartScreen();
   namespace sys = lib::system;
   sys::PutSysField(8, "SMI", "");
   setenv("WK", "C", 1);

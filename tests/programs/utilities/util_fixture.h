@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/screen.h"
 #include "platform/dos/dos.h"
+#include "programs/utilities/hooks.h"
 #include "tests/support/process.h"
 #include "tools/mkinstall/installation.h"
 
@@ -114,6 +116,19 @@ class UtilFixture : public ::testing::Test {
     lib::ui::ui_host.beep = &count_beep;
   }
   void TearDown() override { platform::dos::reset_host_calls(); }
+
+  // The screen of a headless run (no key file, a screen dump), with this
+  // fixture's keys and beeps and the utilities' hooks.
+  void StartScreen() {
+    const fs::path no_keys = dir_ / "no-keys.txt";
+    std::ofstream(no_keys) << "";
+    setenv("TXKEYS", no_keys.c_str(), 1);
+    setenv("TXSCREENDUMP", (dir_ / "dump.txt").c_str(), 1);
+    (void)lib::ui::InitScreen();
+    lib::ui::ui_host.wait_key = &next_key;
+    lib::ui::ui_host.beep = &count_beep;
+    programs::utilities::InstallUtilityHooks();
+  }
 
   // The host path of a DOS path below C:\ ("VELTAX\PTWK92\X").
   fs::path host(const std::string& below_c) const {
