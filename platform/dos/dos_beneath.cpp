@@ -95,6 +95,9 @@ void forget_roots() noexcept {
 
 namespace {
 
+// How often an open is asked again when a rename elsewhere raced it.
+constexpr int kRacedTries = 100;
+
 int openat2_how(int dir, const char* path, int flags, int mode, uint64_t resolve) noexcept {
   struct open_how how {};
   how.flags = static_cast<uint64_t>(flags);
@@ -102,9 +105,13 @@ int openat2_how(int dir, const char* path, int flags, int mode, uint64_t resolve
   how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<uint64_t>(mode) : 0;
   how.resolve = resolve;
   long fd = 0;
+  // EAGAIN: a rename or a mount anywhere on the host came while a ".." of
+  // the path was resolved, and the kernel could not tell that it stayed
+  // beneath; asked again, it can (a busy office server renames all day).
+  int raced = 0;
   do {
     fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && (errno == EINTR || (errno == EAGAIN && ++raced < kRacedTries)));
   return static_cast<int>(fd);
 }
 

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/platform/dos/dos_test_support.h"
 
 namespace {
@@ -165,6 +168,27 @@ TEST_F(Beneath, LinksThatStayInsideWork) {
   EXPECT_EQ(rename_file("C:\\IN\\NEW.DAT", "C:\\IN\\OLD.DAT"), 0);
   EXPECT_EQ(delete_file("C:\\IN\\OLD.DAT"), 0);
   EXPECT_FALSE(host_has("SUB/OLD.DAT"));
+}
+
+// Renames anywhere on the host, all the time (other workstations writing
+// files): a link that climbs back with ".." still resolves every time
+// (the kernel answers such a race with EAGAIN, to be asked again).
+TEST_F(Beneath, LinksThatClimbResolveWhileTheHostRenames) {
+  fs::create_symlink("../A.DAT", c_ / "SUB" / "UPFILE.DAT");
+  const fs::path spin = c_.parent_path() / "spin";
+  fs::create_directory(spin);
+  std::ofstream(spin / "X") << "x";
+  std::atomic<bool> stop{false};
+  std::thread renamer([&] {
+    for (bool odd = false; !stop.load(); odd = !odd) {
+      ::rename((spin / (odd ? "Y" : "X")).c_str(), (spin / (odd ? "X" : "Y")).c_str());
+    }
+  });
+  int missing = 0;
+  for (int n = 0; n < 20000; ++n) missing += file_exists("C:\\SUB\\UPFILE.DAT") ? 0 : 1;
+  stop = true;
+  renamer.join();
+  EXPECT_EQ(missing, 0);
 }
 
 // A link in a subfolder is resolved from the drive's root too, not from
